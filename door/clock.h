@@ -1,0 +1,22 @@
+// The door's one clock and its delays. Tests move the clock and scale the delays:
+//   FELLGARD_DELAY_SCALE  factor on every cosmetic delay (0 removes them)
+//   FELLGARD_CLOCK_FIFO   a named pipe; each line written to it ("+61") moves the clock
+//                         forward by that many seconds, waking a waiting door at once
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+// Milliseconds of the wall clock, moved by the test offset.
+int64_t ClockNowMs();
+// The local time of day of ClockNowMs().
+struct tm ClockLocalTime();
+// Seconds since midnight of the (moved) clock.
+int ClockSecondsOfDay();
+// Reads pending lines of the clock pipe; returns true when the clock moved.
+bool ClockPumpControl();
+// Descriptor of the clock pipe for poll(), or -1.
+int ClockControlFd();
+// Scales a cosmetic delay by FELLGARD_DELAY_SCALE.
+int ClockScaleMs(int ms);
+// A cosmetic delay: output goes out first, then the door sleeps the scaled time.
+void TDDelay(int ms);

@@ -1,0 +1,21 @@
+// The sysop's local console: draws the local screen grid on the terminal with ncurses
+// and reads the local keyboard as key codes (character code, or 256 + PC scan code).
+#pragma once
+
+// Starts the console on the terminal. Returns false when there is no terminal to use.
+bool ConsoleStart();
+void ConsoleStop();
+bool ConsoleActive();
+// Descriptor of the keyboard for poll(), or -1.
+int ConsoleFd();
+// Reads waiting keys into the key queue without blocking.
+void ConsolePump();
+// Draws the grid when it changed.
+void ConsoleRefresh();
+// Pushes a key code into the queue (tests and the ncurses reader).
+void ConsolePushKey(int key);
+bool ConsoleKeyWaiting();
+int ConsolePopKey();
+// Hands the terminal to a child program (the sysop's shell) and takes it back.
+void ConsoleSuspend();
+void ConsoleResume();

@@ -1,0 +1,71 @@
+// The line to the caller. The door's calls are those of a serial driver; what carries
+// the bytes is a backend chosen at start-up: stdio, an inherited socket (with or without
+// telnet), a serial device, or nothing in local mode.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern int16_t port_open;
+
+void TDCommOpen(int port);
+void TDCommClose();
+void TDCommSetPort(int32_t speed, int databits, int parity, int stopbits);
+void TDCommSetBaudRate(int32_t speed);
+void TDCommSetDataFormat(int databits, int parity, int stopbits);
+void TDCommSetFIFO(int level);
+void TDCommPutch(int ch);
+void TDCommPuts(const char* s);
+int TDCommGetch();
+int TDCommKeyPressed();
+int TDCommIsCarrier();
+void TDCommSetDTR(int on);
+void TDCommModemString(const char* s);
+
+// What carries the caller's bytes.
+struct LineBackend {
+    virtual ~LineBackend() = default;
+    // Descriptor to wait on for the caller's input, or -1.
+    virtual int fd() const = 0;
+    // Reads what is waiting without blocking, at most LineRingFree() caller bytes, and
+    // hands them to LineReceive. Returns false once the caller is gone.
+    virtual bool pump() = 0;
+    // Writes bytes to the caller (the backend adds its own framing, such as doubled
+    // IAC). Returns false once the caller is gone.
+    virtual bool send(const uint8_t* data, size_t len) = 0;
+    // Carrier as the backend sees it (modem status on a serial device).
+    virtual bool carrier() { return true; }
+    virtual void set_speed(int32_t) {}
+    virtual void set_data_format(int /*databits*/, int /*parity*/, int /*stopbits*/) {}
+    virtual void set_dtr(bool) {}
+    virtual void close() {}
+};
+
+// Installs the backend that TDCommOpen opens (start-up does this).
+void LineUse(std::unique_ptr<LineBackend> backend);
+LineBackend* LineCurrent();
+// Receive ring of 1,024 bytes (1,023 usable); backends fill it, TDCommGetch empties it.
+void LineReceive(uint8_t byte);
+size_t LineRingFree();
+// Sends the output buffer in one write.
+void LineFlush();
+// Reads what the backend has waiting into the ring; notes a hang-up.
+void LinePump();
+// True once the caller has gone (end of file, failed write, hang-up signal).
+bool LineHungUp();
+void LineMarkHungUp();
+
+// Backends. Each returns null (with errno set) when the line cannot be used.
+// The caller on stdin/stdout: hang-up is end of file, EIO, a failed write or a signal.
+std::unique_ptr<LineBackend> LineOpenStdio();
+// An inherited socket; with telnet the door speaks the telnet protocol on it.
+std::unique_ptr<LineBackend> LineOpenSocket(int fd, bool telnet);
+// A serial device (a path such as /dev/ttyS0) or an inherited descriptor of one (fd >= 0).
+std::unique_ptr<LineBackend> LineOpenTty(const char* device, int fd);
+
+// The telnet listener: accepts callers on ADDRESS:PORT (loopback when no address is
+// given) and runs each on a node of its own by starting `program` with
+//   CONFIG --socket=FD --telnet --node=N --logon
+// Returns the program's exit code.
+int ListenerRun(const char* program, const char* address_port, const char* config,
+                int max_nodes);

@@ -1,0 +1,38 @@
+// The caller's terminal: every character the game writes goes to the local screen
+// interpreter and to the line; every key comes from the local console or the line.
+#pragma once
+#include <cstdint>
+
+extern int16_t TDAnsiColor;
+extern int32_t TDBaudRate;
+extern int16_t TDMinutesLeft;
+extern int16_t timeonh, timeonm, timeons;
+
+void TDPutch(int ch);
+void TDPuts(const char* s);
+int TDPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void TDSetColor(int fore, int back);
+int TDGetForeground();
+int TDGetBackground();
+void TDClrScr();
+void TDGotoXY(int x, int y);
+void TDBeepRemote();
+int TDKeyPressed();
+int TDGetch();
+char* TDGets(char* buffer, int size);
+void TDDisplayFile(const char* path);
+void TDDisplayBreakableFile(const char* path);
+int TDTimeOn();
+int TDTimeLeft();
+
+// The local screen interpreter alone (no line).
+void TDLocalPutch(int ch);
+// The colour sequence for an attribute byte, e.g. 0x0E -> "\e[0;1;33;40m".
+const char* TDAttrSequence(int attr, char out[16]);
+// Applies one SGR number to an attribute byte.
+int TDApplySgr(int attr, int n);
+
+// Sends what is buffered to the caller and redraws the local console.
+void TDFlush();
+// Ends the program through the normal exit path (the exit handlers run).
+[[noreturn]] void TDExit(int code);
