@@ -27,6 +27,8 @@ int TDTimeLeft();
 
 // The local screen interpreter alone (no line).
 void TDLocalPutch(int ch);
+// Puts the local interpreter back to plain text, light grey on black, cursor save at 1,1.
+void TDLocalReset();
 // The colour sequence for an attribute byte, e.g. 0x0E -> "\e[0;1;33;40m".
 const char* TDAttrSequence(int attr, char out[16]);
 // Applies one SGR number to an attribute byte.

@@ -9,3 +9,10 @@ void DoorWait(int timeout_ms);
 void DoorInstallSignals();
 // True once SIGHUP or SIGTERM has arrived.
 bool DoorHangupSignalled();
+// Looks once, without blocking, whether the line or the console has input, and reads it.
+void DoorPollNow();
+// In a child process after fork(): puts the signal handling back to the defaults that
+// programs expect (nothing blocked, nothing ignored).
+void DoorChildSignals();
+// Sleeps up to ms milliseconds; a hang-up signal ends the sleep early.
+void DoorSleep(int ms);

@@ -1,0 +1,112 @@
+// The door's clock: the wall clock plus the seconds a test has moved it forward.
+#include "door/clock.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "door/terminal.h"
+#include "door/wait.h"
+
+namespace {
+
+int64_t offset_ms = 0;
+int control_fd = -2;  // -2: not opened yet
+double delay_scale = -1;
+
+void OpenControl() {
+    if (control_fd != -2) return;
+    control_fd = -1;
+    const char* path = getenv("FELLGARD_CLOCK_FIFO");
+    // Opened for reading and writing so the pipe never reads as ended between writers.
+    if (path && *path) control_fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+}
+
+}  // namespace
+
+int64_t ClockNowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000 + offset_ms;
+}
+
+struct tm ClockLocalTime() {
+    time_t t = static_cast<time_t>(ClockNowMs() / 1000);
+    struct tm out;
+    localtime_r(&t, &out);
+    return out;
+}
+
+int ClockSecondsOfDay() {
+    struct tm t = ClockLocalTime();
+    return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
+int ClockControlFd() {
+    OpenControl();
+    return control_fd;
+}
+
+bool ClockPumpControl() {
+    OpenControl();
+    if (control_fd < 0) return false;
+    static char pending[256];
+    static size_t used = 0;
+    bool moved = false;
+    for (;;) {
+        ssize_t n = read(control_fd, pending + used, sizeof pending - 1 - used);
+        if (n <= 0) break;
+        used += n;
+        pending[used] = 0;
+        char* line;
+        while ((line = static_cast<char*>(memchr(pending, '\n', used))) != nullptr) {
+            *line = 0;
+            long seconds = strtol(pending, nullptr, 10);  // "+61" or "61"
+            if (seconds > 0) {
+                offset_ms += seconds * 1000LL;
+                moved = true;
+            }
+            size_t rest = used - (line + 1 - pending);
+            memmove(pending, line + 1, rest);
+            used = rest;
+        }
+        if (used == sizeof pending - 1) used = 0;  // a line too long to mean anything
+    }
+    return moved;
+}
+
+int ClockScaleMs(int ms) {
+    if (delay_scale < 0) {
+        const char* s = getenv("FELLGARD_DELAY_SCALE");
+        delay_scale = 1;
+        if (s && *s) {
+            char* end;
+            double v = strtod(s, &end);
+            if (end != s && v >= 0) delay_scale = v;
+        }
+    }
+    return static_cast<int>(ms * delay_scale);
+}
+
+void TDDelay(int ms) {
+    TDFlush();
+    int scaled = ClockScaleMs(ms);
+    if (scaled <= 0) return;
+    struct timespec now, end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += scaled / 1000;
+    end.tv_nsec += (scaled % 1000) * 1000000L;
+    if (end.tv_nsec >= 1000000000L) {
+        end.tv_sec++;
+        end.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t left = (end.tv_sec - now.tv_sec) * 1000LL + (end.tv_nsec - now.tv_nsec) / 1000000;
+        if (left <= 0 || DoorHangupSignalled()) return;
+        DoorSleep(static_cast<int>(left));
+    }
+}

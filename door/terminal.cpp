@@ -1,0 +1,465 @@
+// The caller's terminal: output to the local screen interpreter and the line, keys from
+// the console or the line under the time and silence limits, line input and file paging.
+#include "door/terminal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "door/clock.h"
+#include "door/console.h"
+#include "door/files.h"
+#include "door/line.h"
+#include "door/screen.h"
+#include "door/sysop.h"
+#include "door/wait.h"
+
+int16_t TDAnsiColor = 1;
+int32_t TDBaudRate = 0;
+int16_t TDMinutesLeft = 60;
+int16_t timeonh = 0, timeonm = 0, timeons = 0;
+
+namespace {
+
+// Local interpreter state: 0 plain text, 1 ESC seen, 2 ESC [ seen, 3+ bytes collected.
+int16_t crow = 1, ccol = 1;
+char buffer[255];
+int ansipos = 0;
+
+// PC colour number -> ANSI digit, and ANSI colour -> PC colour (the same permutation).
+const char kAnsiDigit[] = "04261537";
+const int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool CallerConnected() {
+    return TDBaudRate != 0;
+}
+
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Every cursor position the interpreter sets stays inside the caller's text area.
+void MoveCursor(int row, int col) {
+    UICursorMove(Clamp(row, 1, 23), Clamp(col, 1, 80));
+}
+
+void ClearTextArea() {
+    UIFill(1, 1, 23, 80, ' ', 7);
+    UICursorMove(1, 1);
+}
+
+// Bytes 2.. of buffer as numbers separated by ";" (no digits reads as 0).
+int ReadParams(int* params, int max) {
+    int count = 0, value = 0;
+    for (int i = 2; i < ansipos; i++) {
+        if (buffer[i] == ';') {
+            if (count < max) params[count++] = value;
+            value = 0;
+        } else if (value < 100000) {
+            value = value * 10 + (buffer[i] - '0');
+        }
+    }
+    if (count < max) params[count++] = value;
+    return count;
+}
+
+void FinishSequence(int letter) {
+    int params[64];
+    int n = ReadParams(params, 64);
+    int row = UICursorRow(), col = UICursorColumn();
+    switch (letter) {
+        case 'H':
+        case 'F': {
+            const char* semi = static_cast<const char*>(memchr(buffer + 2, ';', ansipos - 2));
+            if (semi && (semi + 1 >= buffer + ansipos || semi[1] < '0' || semi[1] > '9'))
+                break;  // ";" followed by a non-digit: dropped
+            MoveCursor(params[0], semi ? params[1] : 1);
+            break;
+        }
+        case 'A':
+            MoveCursor(row - params[0], col);
+            break;
+        case 'B':
+            MoveCursor(row + params[0], col);
+            break;
+        case 'C':
+            MoveCursor(row, col + params[0]);
+            break;
+        case 'D':
+            MoveCursor(row, col - params[0]);
+            break;
+        case 'J':
+            if (params[0] == 2) ClearTextArea();
+            break;
+        case 'm': {
+            int attr = UIBack * 16 + UIFore;
+            for (int i = 0; i < n; i++) attr = TDApplySgr(attr, params[i]);
+            UIFore = attr & 0x0F;
+            UIBack = (attr >> 4) & 0x0F;
+            break;
+        }
+        case 'n':
+            if (params[0] == 6) MoveCursor(crow, ccol);
+            break;
+        default:
+            break;
+    }
+}
+
+// The sequence right after ESC [: single-letter commands or the start of parameters.
+void AfterBracket(int ch) {
+    int row = UICursorRow(), col = UICursorColumn();
+    ansipos = 0;
+    switch (ch) {
+        case 'A':
+            MoveCursor(row - 1, col);
+            break;
+        case 'B':
+            MoveCursor(row + 1, col);
+            break;
+        case 'C':
+            MoveCursor(row, col + 1);
+            break;
+        case 'D':
+            MoveCursor(row, col - 1);
+            break;
+        case 'H':
+        case 'F':
+            MoveCursor(1, 1);
+            break;
+        case 'K':
+            UIFill(row, col, row, 80, ' ', 7);
+            break;
+        case 's':
+            crow = row;
+            ccol = col;
+            break;
+        case 'u':
+            MoveCursor(crow, ccol);
+            break;
+        default:
+            if (ch >= '0' && ch <= '9') {
+                buffer[2] = static_cast<char>(ch);
+                ansipos = 3;
+            }
+            break;
+    }
+}
+
+void PlainText(int ch) {
+    switch (ch) {
+        case 27:
+            buffer[0] = 27;
+            ansipos = 1;
+            break;
+        case 7:
+            fputc(7, stderr);  // the local speaker: the sysop's terminal bell
+            break;
+        case 8:
+        case 127:
+            UIPutc(8);
+            break;
+        case 9:
+            do UIPutc(' ');
+            while (UICursorColumn() % 8 != 1);
+            break;
+        case 10:
+            UIPutc(10);
+            UIPutc(13);
+            break;
+        case 12:
+            ClearTextArea();
+            break;
+        default:
+            UIPutc(ch);
+            break;
+    }
+}
+
+}  // namespace
+
+int TDApplySgr(int attr, int n) {
+    if (n == 0) return 7;
+    if (n == 1) return attr | 0x08;
+    if (n == 5) return attr | 0x80;
+    if (n >= 30 && n <= 37) return (attr & ~0x07) | kPcColour[n - 30];
+    if (n >= 40 && n <= 47) return (attr & ~0x70) | (kPcColour[n - 40] << 4);
+    return attr;
+}
+
+const char* TDAttrSequence(int attr, char out[16]) {
+    snprintf(out, 16, "\x1b[0%s%s;3%c;4%cm", (attr & 0x80) ? ";5" : "", (attr & 0x08) ? ";1" : "",
+             kAnsiDigit[attr & 7], kAnsiDigit[(attr >> 4) & 7]);
+    return out;
+}
+
+void TDLocalReset() {
+    ansipos = 0;
+    crow = ccol = 1;
+    UIFore = 7;
+    UIBack = 0;
+}
+
+void TDLocalPutch(int ch) {
+    ch &= 0xFF;
+    if (UICursorRow() > 23) {
+        // The cursor has fallen into the status rows: scroll the text area and redraw.
+        UIMove(2, 1, 23, 80, 1, 1);
+        UIFill(23, 1, 23, 80, ' ', 7);
+        UIFill(24, 1, 25, 80, ' ', 0x70);
+        UICursorMove(23, 1);
+        TDStatusLine();
+    }
+    if (ansipos == 0) {
+        PlainText(ch);
+    } else if (ansipos == 1) {
+        if (ch == '[') {
+            buffer[1] = '[';
+            ansipos = 2;
+        } else if (ch == 27) {
+            UIPutc(27);
+        } else {
+            UIPutc(27);
+            UIPutc(ch);
+            ansipos = 0;
+        }
+    } else if (ansipos == 2) {
+        AfterBracket(ch);
+    } else if ((ch >= '0' && ch <= '9') || ch == ';') {
+        if (ansipos >= static_cast<int>(sizeof buffer))
+            ansipos = 0;  // too long: the whole sequence is dropped
+        else
+            buffer[ansipos++] = static_cast<char>(ch);
+    } else {
+        FinishSequence(ch);
+        ansipos = 0;
+    }
+}
+
+void TDPutch(int ch) {
+    TDLocalPutch(ch);
+    if (CallerConnected() && TDCommIsCarrier()) {
+        TDCommPutch(ch & 0xFF);
+        if ((ch & 0xFF) == 10) TDCommPutch(13);
+    }
+}
+
+void TDPuts(const char* s) {
+    while (*s) TDPutch(static_cast<unsigned char>(*s++));
+}
+
+int TDPrintf(const char* format, ...) {
+    char work[1024];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(work, sizeof work, format, ap);
+    va_end(ap);
+    if (n < 0) return 0;
+    // Text beyond the work area is cut: the caller sees the first 1,023 characters.
+    if (n > static_cast<int>(sizeof work) - 1) n = sizeof work - 1;
+    for (int i = 0; i < n; i++) TDPutch(static_cast<unsigned char>(work[i]));
+    return n;
+}
+
+void TDSetColor(int fore, int back) {
+    if (!TDAnsiColor) return;
+    char seq[16];
+    TDAttrSequence(((back & 0x0F) << 4) | (fore & 0x0F), seq);
+    for (const char* p = seq; *p; p++) TDLocalPutch(*p);
+    if (CallerConnected()) TDCommPuts(seq);
+}
+
+int TDGetForeground() {
+    return UIFore;
+}
+int TDGetBackground() {
+    return UIBack;
+}
+
+void TDClrScr() {
+    if (TDAnsiColor)
+        TDPrintf("\x1b[2J");
+    else
+        TDPutch(12);
+    TDStatusLine();
+}
+
+void TDGotoXY(int x, int y) {
+    if (TDAnsiColor) TDPrintf("\x1b[%d;%dH", y, x);
+}
+
+void TDBeepRemote() {
+    if (CallerConnected() && TDCommIsCarrier()) TDCommPutch(7);
+}
+
+int TDKeyPressed() {
+    DoorPollNow();
+    if (UIKeyPressed()) return 1;
+    return CallerConnected() && TDCommKeyPressed() ? 1 : 0;
+}
+
+namespace {
+
+[[noreturn]] void Expire(const char* message) {
+    TDSetColor(14, 0);
+    TDPrintf("%s", message);
+    TDDelay(1000);
+    TDExit(0);
+}
+
+// Seconds of the day, counted on from `start` across midnight.
+int SecondsSince(int start) {
+    int now = ClockSecondsOfDay();
+    if (now < start) now += 86400;
+    return now;
+}
+
+int StartSeconds() {
+    return timeonh * 3600 + timeonm * 60 + timeons;
+}
+
+// Milliseconds until the clock reaches second `target` (counted like SecondsSince).
+int MsUntil(int start, int target) {
+    int64_t ms = ClockNowMs();
+    struct tm t = ClockLocalTime();
+    int64_t now_ms = (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) * 1000LL + ms % 1000;
+    if (now_ms < start * 1000LL) now_ms += 86400 * 1000LL;
+    int64_t wait = target * 1000LL - now_ms;
+    if (wait < 0) wait = 0;
+    if (wait > 3600 * 1000) wait = 3600 * 1000;
+    return static_cast<int>(wait) + 1;
+}
+
+}  // namespace
+
+int TDGetch() {
+    for (;;) {
+        int start = ClockSecondsOfDay();
+        TDStatusLine();
+        if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
+        int silent_minutes = 0;
+        for (;;) {
+            if (UIKeyPressed()) {
+                int key = TDSysopKey();
+                if (key == 0) break;  // a sysop key: start the wait afresh
+                return key;
+            }
+            if (CallerConnected() && TDCommKeyPressed()) return TDCommGetch();
+            if (DoorHangupSignalled()) TDExit(0);
+            if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
+            if (SecondsSince(start) - start > 60) {
+                TDStatusLine();
+                start = ClockSecondsOfDay();
+                if (++silent_minutes == 3) Expire("\nKeyboard input time has expired!\n");
+            }
+            if (TDTimeLeft() < 1) Expire("\nSorry, your time has expired!\n");
+            // Sleep until the next minute of silence or the end of the caller's time.
+            int wait = MsUntil(start, start + 61);
+            int limit = StartSeconds() + TDMinutesLeft * 60;
+            int until_limit = MsUntil(StartSeconds(), limit);
+            DoorWait(until_limit < wait ? until_limit : wait);
+        }
+    }
+}
+
+char* TDGets(char* buf, int size) {
+    int len = 0;
+    if (size > 0) buf[0] = 0;
+    for (;;) {
+        int key = TDGetch();
+        if (key == 8) {
+            if (len > 0) {
+                buf[--len] = 0;
+                TDPrintf("\b \b");
+            }
+        } else if (key == 13) {
+            TDPutch(10);
+            return buf;
+        } else if (len < size - 1) {
+            buf[len++] = static_cast<char>(key & 0xFF);
+            buf[len] = 0;
+            TDPutch(key & 0xFF);
+        }
+    }
+}
+
+namespace {
+
+// Shows a text file 22 lines a page; `breakable` lets the caller stop it.
+void DisplayFile(const char* path, bool breakable) {
+    std::string text;
+    if (!ReadTextFile(FindPathNoCase(path), text)) return;
+    const char* prompt =
+        breakable ? "<S>top, <N>onstop or <ENTER> for more? " : "<N>onstop or <ENTER> for more? ";
+    const char* wipe = breakable ? "\r                                       \r"
+                                 : "\r                               \r";
+    bool paging = true;
+    int lines = 0;
+    for (char c : text) {
+        TDPutch(static_cast<unsigned char>(c));
+        if (breakable && TDKeyPressed()) {
+            if (TDGetch() == ' ') {
+                TDPutch(10);
+                TDSetColor(7, 0);
+                return;
+            }
+        }
+        if (c != '\n' || !paging || ++lines < 22) continue;
+        lines = 0;
+        TDPuts(prompt);
+        for (;;) {
+            int key = TDGetch();
+            if (key >= 'a' && key <= 'z') key -= 32;
+            if (key == 13) break;
+            if (key == 'N') {
+                paging = false;
+                break;
+            }
+            if (breakable && key == 'S') {
+                TDPuts(wipe);
+                return;
+            }
+        }
+        TDPuts(wipe);
+    }
+}
+
+}  // namespace
+
+void TDDisplayFile(const char* path) {
+    DisplayFile(path, false);
+}
+void TDDisplayBreakableFile(const char* path) {
+    DisplayFile(path, true);
+}
+
+int TDTimeOn() {
+    int start = StartSeconds();
+    return (SecondsSince(start) - start) / 60;
+}
+
+int TDTimeLeft() {
+    return TDMinutesLeft - TDTimeOn();
+}
+
+void TDFlush() {
+    LineFlush();
+    if (ConsoleActive()) ConsoleRefresh();
+}
+
+namespace {
+bool exiting = false;
+}
+
+void TDExit(int code) {
+    TDFlush();
+    if (exiting) {
+        // An exit handler itself asked to end: the others cannot run twice.
+        fflush(nullptr);
+        _Exit(code);
+    }
+    exiting = true;
+    exit(code);
+}
