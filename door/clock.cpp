@@ -53,29 +53,18 @@ int ClockControlFd() {
 bool ClockPumpControl() {
     OpenControl();
     if (control_fd < 0) return false;
-    static char pending[256];
-    static size_t used = 0;
-    bool moved = false;
-    for (;;) {
-        ssize_t n = read(control_fd, pending + used, sizeof pending - 1 - used);
-        if (n <= 0) break;
-        used += n;
-        pending[used] = 0;
-        char* line;
-        while ((line = static_cast<char*>(memchr(pending, '\n', used))) != nullptr) {
-            *line = 0;
-            long seconds = strtol(pending, nullptr, 10);  // "+61" or "61"
-            if (seconds > 0) {
-                offset_ms += seconds * 1000LL;
-                moved = true;
-            }
-            size_t rest = used - (line + 1 - pending);
-            memmove(pending, line + 1, rest);
-            used = rest;
-        }
-        if (used == sizeof pending - 1) used = 0;  // a line too long to mean anything
-    }
-    return moved;
+    // One line per call, read a byte at a time: each move of the clock then wakes the
+    // waiting door once, so three moves of a minute are three silent minutes.
+    char line[32];
+    size_t used = 0;
+    char c;
+    while (read(control_fd, &c, 1) == 1 && c != '\n')
+        if (used < sizeof line - 1) line[used++] = c;
+    line[used] = 0;
+    long seconds = strtol(line, nullptr, 10);  // "+61" or "61"
+    if (seconds <= 0) return false;
+    offset_ms += seconds * 1000LL;
+    return true;
 }
 
 int ClockScaleMs(int ms) {

@@ -4,10 +4,14 @@
 
 // Starts the console on the terminal. Returns false when there is no terminal to use.
 bool ConsoleStart();
+// The same on given descriptors and terminal type (null: $TERM), e.g. a pseudo-terminal.
+bool ConsoleStartOn(int in_fd, int out_fd, const char* term);
 void ConsoleStop();
 bool ConsoleActive();
 // Descriptor of the keyboard for poll(), or -1.
 int ConsoleFd();
+// Descriptor of the console's screen, or -1 (a child program writes there).
+int ConsoleOutFd();
 // Reads waiting keys into the key queue without blocking.
 void ConsolePump();
 // Draws the grid when it changed.

@@ -67,5 +67,4 @@ std::unique_ptr<LineBackend> LineOpenTty(const char* device, int fd);
 // given) and runs each on a node of its own by starting `program` with
 //   CONFIG --socket=FD --telnet --node=N --logon
 // Returns the program's exit code.
-int ListenerRun(const char* program, const char* address_port, const char* config,
-                int max_nodes);
+int ListenerRun(const char* program, const char* address_port, const char* config, int max_nodes);

@@ -9,3 +9,6 @@ extern int16_t chat;
 void TDStatusLine();
 int TDSysopKey();
 void TDChat();
+// The sysop's shell (Alt-D): TDDropToDOS when set, else $SHELL (or /bin/sh) on the
+// console's terminal; the caller's screen is restored afterwards.
+void SysopShell();

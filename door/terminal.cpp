@@ -280,7 +280,7 @@ int TDGetBackground() {
 
 void TDClrScr() {
     if (TDAnsiColor)
-        TDPrintf("\x1b[2J");
+        TDPrintf("\x1b[2J\x1b[H");  // terminals of today leave the cursor where it was
     else
         TDPutch(12);
     TDStatusLine();

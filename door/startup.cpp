@@ -1,0 +1,360 @@
+// Door start-up: the configuration file, the drop file or a logon, the caller's line, the
+// local screen; then the terminal detections, the modem hang-up and the exit handler.
+#include "door/startup.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "door/clock.h"
+#include "door/console.h"
+#include "door/dropfile.h"
+#include "door/line.h"
+#include "door/screen.h"
+#include "door/startoptions.h"
+#include "door/sysop.h"
+#include "door/terminal.h"
+#include "door/wait.h"
+
+char TDUserName[81] = "";
+char TDUserFirstName[81] = "";
+char TDDoorName[81] = "";
+char TDCityState[81] = "";
+char TDPhoneNumber[81] = "";
+char TDBBSName[81] = "";
+char TDSysopName[81] = "";
+char TDAlias[81] = "";
+int16_t TDSecurityLevel = 0;
+int16_t TDNode = 1;
+int16_t TDErrorCorrecting = 0;
+int32_t TDLockedBaudRate = 0;
+int16_t TDSerialPort = 0;
+int16_t TDNonStandardIRQ = 0;
+int16_t TDFOSSIL = 0;
+void (*TDDropToDOS)() = nullptr;
+char doorfilepath[81] = "";
+
+namespace {
+
+StartOptions options;
+// How the drop file says the caller is connected (DOOR32.SYS only).
+DropLine drop_line = DropLine::Unstated;
+int drop_fd = -1;
+LineKind line_kind = LineKind::None;
+// The longest echo of a terminal's answer that the detections throw away.
+constexpr int kMostReplyBytes = 4096;
+
+// Ends the start-up with its message on the console; no door clean-up has been set up.
+[[noreturn]] void StartupFail(const StartupMessage& message) {
+    std::string framed = FramedMessage(message);
+    fwrite(framed.data(), 1, framed.size(), stdout);
+    fflush(stdout);
+    exit(1);
+}
+
+void Say(const StartupMessage& message) {
+    std::string framed = FramedMessage(message);
+    fwrite(framed.data(), 1, framed.size(), stdout);
+    fflush(stdout);
+}
+
+// A typed name: no control characters, no blanks around it, at most 80 characters.
+std::string CleanName(const std::string& typed) {
+    char field[81];
+    CopyField(field, DropTrim(typed));
+    return DropTrim(field);
+}
+
+// Reads one line typed at the console, waiting with the hang-up signals let in. Returns
+// false at the end of input.
+bool ReadConsoleLine(std::string& line) {
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    sigdelset(&mask, SIGHUP);
+    sigdelset(&mask, SIGTERM);
+    line.clear();
+    bool any = false;
+    for (;;) {
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        int ready = ppoll(&p, 1, nullptr, &mask);
+        if (DoorHangupSignalled()) exit(0);
+        if (ready < 0 && errno == EINTR) continue;
+        char c;
+        ssize_t n = ready < 0 ? -1 : read(STDIN_FILENO, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return any;
+        any = true;
+        if (c == '\n') return true;
+        if (c != '\r' && line.size() < 255) line.push_back(c);
+    }
+}
+
+void SetUserName(const std::string& name) {
+    CopyField(TDUserName, name);
+    CopyField(TDAlias, name);
+}
+
+// The sysop plays at the console: the name is asked there, and no drop file is read.
+void LocalLogon() {
+    Say({"Local Logon", "\n"});
+    std::string name;
+    while (name.empty()) {
+        Say({"Please enter your name: ", ""});
+        std::string typed;
+        if (!ReadConsoleLine(typed))
+            StartupFail({"ERROR: No name given for the local logon!", kEndBellsNewline});
+        name = CleanName(typed);
+    }
+    SetUserName(name);
+    TDBaudRate = 0;
+    TDMinutesLeft = 60;
+    TDSecurityLevel = 0;
+    TDNode = 1;
+    TDAnsiColor = 1;
+}
+
+DropValues CurrentValues() {
+    DropValues v;
+    CopyField(v.user_name, TDUserName);
+    CopyField(v.city_state, TDCityState);
+    CopyField(v.phone_number, TDPhoneNumber);
+    CopyField(v.alias, TDAlias);
+    v.ansi_color = TDAnsiColor;
+    v.security_level = TDSecurityLevel;
+    v.minutes_left = TDMinutesLeft;
+    v.node = TDNode;
+    v.error_correcting = TDErrorCorrecting;
+    v.serial_port = TDSerialPort;
+    v.baud_rate = TDBaudRate;
+    return v;
+}
+
+void UseValues(const DropValues& v) {
+    CopyField(TDUserName, v.user_name);
+    CopyField(TDCityState, v.city_state);
+    CopyField(TDPhoneNumber, v.phone_number);
+    CopyField(TDAlias, v.alias);
+    // The sysop's own name for the board wins over what a DOOR32.SYS says.
+    if (!TDBBSName[0]) CopyField(TDBBSName, v.bbs_name);
+    TDAnsiColor = v.ansi_color;
+    TDSecurityLevel = v.security_level;
+    TDMinutesLeft = v.minutes_left;
+    TDNode = v.node;
+    TDErrorCorrecting = v.error_correcting;
+    TDSerialPort = v.serial_port;
+    TDBaudRate = v.baud_rate;
+    drop_line = v.line;
+    drop_fd = v.line_fd;
+}
+
+void CopyDirectory(const std::string& dir) {
+    size_t n = dir.size() < sizeof doorfilepath - 1 ? dir.size() : sizeof doorfilepath - 1;
+    memcpy(doorfilepath, dir.data(), n);
+    doorfilepath[n] = 0;
+}
+
+void TDReadConfig() {
+    if (options.positional.empty())
+        StartupFail({"ERROR: Config file name not specified on command line!", kEndBellsNewline});
+    DoorConfig config;
+    StartupMessage error;
+    if (!ReadDoorConfig(options.positional[0], config, error)) StartupFail(error);
+    CopyField(TDBBSName, config.bbs_name);
+    CopyField(TDSysopName, config.sysop_name);
+    TDLockedBaudRate = config.locked_baud_rate;
+    if (WantsLocal(options)) {
+        LocalLogon();
+        return;
+    }
+    std::string dir = DropDirectory(config.drop_dir);
+    CopyDirectory(dir);
+    if (options.logon) {
+        // The caller is on the line and gives his name there once it is open.
+        TDBaudRate = TDLockedBaudRate ? TDLockedBaudRate : kUnstatedSpeed;
+        return;
+    }
+    DropValues values = CurrentValues();
+    if (!ReadDropFile(config.bbs_type, dir, values, error)) StartupFail(error);
+    UseValues(values);
+}
+
+void CheckIrq() {
+    TDFOSSIL = 0;  // no FOSSIL driver on this system
+    int32_t irq = RequestedIrq(options);
+    if (irq < 0 || irq > 15) StartupFail({"ERROR: Invalid Nonstandard IRQ!", kEndBellsNewline});
+    TDNonStandardIRQ = static_cast<int16_t>(irq);
+}
+
+void OpenLine() {
+    LineChoice choice;
+    StartupMessage error;
+    if (!ChooseLine(options, TDBaudRate, TDSerialPort, drop_line, drop_fd, choice, error))
+        StartupFail(error);
+    line_kind = choice.kind;
+    std::unique_ptr<LineBackend> backend;
+    std::string what;
+    switch (choice.kind) {
+        case LineKind::None:
+            return;
+        case LineKind::Stdio:
+            backend = LineOpenStdio();
+            what = "standard input and output";
+            break;
+        case LineKind::Socket:
+            backend = LineOpenSocket(choice.fd, options.telnet);
+            what = "socket " + std::to_string(choice.fd);
+            break;
+        case LineKind::Tty:
+            backend = LineOpenTty(choice.device.c_str(), choice.fd);
+            what = choice.fd >= 0 ? "serial handle " + std::to_string(choice.fd) : choice.device;
+            break;
+    }
+    if (!backend)
+        StartupFail(
+            {"ERROR: Unable to open the caller's line on " + what + ": " + strerror(errno) + "!",
+             kEndBellsNewline});
+    LineUse(std::move(backend));
+}
+
+// The sysop's console runs for a local game, and on request beside a remote caller unless
+// the caller is on this very terminal.
+void StartConsole() {
+    bool wanted = TDBaudRate == 0 || (options.console && line_kind != LineKind::Stdio);
+    if (wanted) ConsoleStart();  // without a terminal the screen stays in memory
+}
+
+void NoteTimeOn() {
+    struct tm now = ClockLocalTime();
+    timeonh = static_cast<int16_t>(now.tm_hour);
+    timeonm = static_cast<int16_t>(now.tm_min);
+    timeons = static_cast<int16_t>(now.tm_sec);
+}
+
+// A caller handed over without a drop file gives his name on the line.
+void LineLogon() {
+    std::string name;
+    while (name.empty()) {
+        char typed[81];
+        TDPuts("Please enter your name: ");
+        TDGets(typed, sizeof typed);
+        name = CleanName(typed);
+    }
+    SetUserName(name);
+    CopyField(TDUserFirstName, FirstName(TDUserName));
+    TDStatusLine();
+}
+
+// Waits on the door's clock for a byte from the caller; -1 when none came in time.
+int AwaitByte(int ms) {
+    int64_t deadline = ClockNowMs() + ms;
+    for (;;) {
+        if (DoorHangupSignalled() || !TDCommIsCarrier()) TDExit(0);
+        if (TDCommKeyPressed()) return TDCommGetch();
+        int64_t left = deadline - ClockNowMs();
+        if (left <= 0) return -1;
+        DoorWait(static_cast<int>(left));
+    }
+}
+
+// Throws away what the caller sent before a query, so only the answer is read.
+void DiscardWaiting() {
+    for (int i = 0; i < kMostReplyBytes; i++) {
+        if (!TDCommKeyPressed()) LinePump();
+        if (!TDCommIsCarrier() || !TDCommKeyPressed()) return;
+        TDCommGetch();
+    }
+}
+
+// Sends a query and takes the caller's terminal as knowing it when the answer starts with
+// `expected`; the rest of the answer is read until the line has been quiet for a second.
+int Detect(const char* query, int expected) {
+    DiscardWaiting();
+    for (const char* p = query; *p; p++) TDCommPutch(static_cast<unsigned char>(*p));
+    int first = AwaitByte(TDBaudRate >= 2400 ? 3000 : 6000);
+    if (first != expected) return 0;
+    int quiet = ClockScaleMs(1000);
+    if (quiet < 50) quiet = 50;
+    for (int i = 0; i < kMostReplyBytes && AwaitByte(quiet) >= 0; i++) {
+    }
+    return 1;
+}
+
+// Watches the carrier for up to `ms`; what the caller sends meanwhile is thrown away.
+void WatchCarrier(int ms) {
+    int64_t deadline = ClockNowMs() + ms;
+    while (TDCommIsCarrier() && !DoorHangupSignalled()) {
+        while (TDCommKeyPressed()) TDCommGetch();
+        int64_t left = deadline - ClockNowMs();
+        if (left <= 0) return;
+        DoorWait(static_cast<int>(left));
+    }
+}
+
+}  // namespace
+
+void TDInitialize(int argc, char** argv) {
+    StartupMessage error;
+    if (!ParseStartOptions(argc, argv, options, error)) StartupFail(error);
+    DoorInstallSignals();
+    UIInitialize();
+    TDReadConfig();
+    if (options.node >= 0) TDNode = static_cast<int16_t>(options.node);
+    CopyField(TDUserFirstName, FirstName(TDUserName));
+    CheckIrq();
+    OpenLine();
+    TDCommOpen(TDSerialPort);
+    if (line_kind != LineKind::None && !port_open)
+        StartupFail({"ERROR: Unable to open the caller's line!", kEndBellsNewline});
+    TDCommSetPort(TDLockedBaudRate ? TDLockedBaudRate : TDBaudRate, 8, 0, 1);
+    StartConsole();
+    atexit(TDExitHandler);
+    NoteTimeOn();
+    UIFill(1, 1, 25, 80, ' ', 7);
+    UICursorMove(1, 1);
+    TDStatusLine();
+    if (options.logon && TDBaudRate != 0) LineLogon();
+}
+
+int TDDetectANSI() {
+    if (TDBaudRate == 0) return 1;
+    return Detect("\x1b[6n\b \b\b \b\b \b\b \b", 27);
+}
+
+int TDDetectRIPScrip() {
+    if (TDBaudRate == 0) return 0;
+    return Detect("\x1b[!\b \b\b \b\b \b", 'R');
+}
+
+void TDHangUp() {
+    if (TDBaudRate == 0 || !TDCommIsCarrier()) return;
+    if (line_kind != LineKind::Tty) {
+        // Without a modem, hanging up is ending the connection.
+        LineFlush();
+        LineBackend* line = LineCurrent();
+        if (line_kind == LineKind::Socket && line) shutdown(line->fd(), SHUT_RDWR);
+        LineMarkHungUp();
+        return;
+    }
+    TDCommSetDTR(0);
+    WatchCarrier(10000);
+    TDCommSetDTR(1);
+    if (!TDCommIsCarrier()) return;
+    TDCommModemString("~~~+++~~~ATH0^M");
+    WatchCarrier(10000);
+}
+
+void TDExitHandler() {
+    TDSetColor(7, 0);
+    TDDelay(1000);
+    TDCommClose();
+    UIFill(1, 1, 25, 80, ' ', 7);
+    UICursorMove(1, 1);
+    if (ConsoleActive()) ConsoleStop();
+}

@@ -1,0 +1,337 @@
+// A call from start to end: the door starts, the terminal is checked, the caller's
+// warrior is found or created, the day is checked, the warrior wakes where he slept, and
+// the town loop runs until the play is over. The exit handler saves the warrior on every
+// way out.
+#include "game/core/flow.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "door/clock.h"
+#include "door/files.h"
+#include "door/line.h"
+#include "door/screen.h"
+#include "door/startup.h"
+#include "door/terminal.h"
+#include "door/wait.h"
+#include "game/core/globals.h"
+#include "game/core/lists.h"
+#include "game/core/menu.h"
+#include "game/core/random.h"
+#include "game/core/roster.h"
+#include "game/core/share.h"
+#include "game/core/status.h"
+#include "game/mail/mail.h"
+#include "game/multinode/presence.h"
+#include "game/town/town.h"
+
+namespace {
+
+// The exit handler does its work only once the roster is known to exist, and only once.
+bool out_armed = false;
+bool out_ran = false;
+
+// The key-wait's prompt cycles its colours for about a minute; after that it waits on
+// the key without the animation, so the door's silence limit and hang-up checks (which
+// run while it waits for a key) still end a call nobody attends.
+constexpr int kPromptStepMs = 150;
+constexpr int kPromptSteps = 400;
+
+void LocalOnly(const char* text) {
+    for (const char* p = text; *p; ++p) TDLocalPutch(static_cast<unsigned char>(*p));
+}
+
+int UpperKey() {
+    int key = TDGetch();
+    return key < 256 ? toupper(key) : key;
+}
+
+bool Exists(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
+// A stored place name may fill its field without an ending NUL.
+bool WhereIs(const char* place) {
+    return strncmp(DMK.where, place, sizeof DMK.where) == 0;
+}
+
+void SetWhere(const char* where) {
+    snprintf(DMK.where, sizeof DMK.where, "%s", where);
+}
+
+std::string WarriorName() {
+    return ShownField(DMK.name, sizeof DMK.name);
+}
+
+// ---- Start-up ----
+
+void RosterMissing() {
+    UIFill(1, 1, 23, 80, ' ', 7);
+    UICursorMove(1, 1);
+    const char* message = "\n\nThe Sysop needs to run DMKINIT.EXE to initialize Fellgard";
+    LocalOnly(message);
+    fprintf(stderr, "%s\n", message + 2);
+    TDExit(5);
+}
+
+// RIPscrip when the terminal answers (unless the sysop turned it off with "NORIP.FLG"),
+// and ANSI, which the game cannot do without.
+void CheckTerminal() {
+    if (TDDetectRIPScrip()) {
+        TDAnsiColor = 1;
+        RIP = Exists(FindFileNoCase("", "NORIP.FLG")) ? 0 : 1;
+    }
+    if (TDDetectANSI()) TDAnsiColor = 1;
+    if (TDAnsiColor) return;
+    TDPuts("Sorry this game requires ANSI.\n");
+    TDPuts("Hit any key to return to BBS.\n");
+    TDGetch();
+    TDExit(2);
+}
+
+void ShowDisplayFile(const char* name) {
+    TDDisplayBreakableFile(FindFileNoCase("", name).c_str());
+}
+
+// ---- The day ----
+
+bool PlayedToday(const play& record, const struct tm& today) {
+    return record.month == today.tm_mon + 1 && record.day == today.tm_mday &&
+           record.year == today.tm_year + 1900;
+}
+
+void AnnounceMail() {
+    if (!Exists(MailboxName(DMK.record))) return;
+    TDSetColor(2, 0);
+    TDPuts("You have mail at the Post office.\n\n");
+    MI('R', "Read now.");
+    MI('W', "Wait til later.");
+    MC();
+    if (UpperKey() == 'R') MailRead();
+}
+
+// A warrior who stayed the night at home is no longer there once he wakes.
+void WakeAtHome() {
+    char name[32];
+    snprintf(name, sizeof name, "HS%ld.DAT", static_cast<long>(DMK.record));
+    if (!Exists(name)) return;
+    SharedFile file = ShareOpen(name, OPEN_UPDATE, SHARE_DENYWRITE);
+    HOUSE house{};
+    ShareMustReadAt(file, 0, &house, sizeof house);
+    house.flags[0] = 0;
+    ShareMustWriteAt(file, 0, &house, sizeof house);
+}
+
+// Frees every room of the inn's register that holds this warrior. A register shorter than
+// its ten rooms reads the missing ones as free.
+void FreeInnRooms() {
+    SharedFile file = ShareOpen("INN.DAT", OPEN_UPDATE, SHARE_EXCLUSIVE);
+    std::string text;
+    if (!ShareReadAll(file, text)) ShareFail("INN.DAT");
+    const char* p = text.c_str();
+    std::string rewritten;
+    for (int room = 0; room < 10; room++) {
+        char* end = nullptr;
+        long number = strtol(p, &end, 10);
+        if (end == p) number = -1;
+        p = end;
+        if (number == DMK.record) number = -1;
+        char line[24];
+        snprintf(line, sizeof line, "%ld\n", number);
+        rewritten += line;
+    }
+    if (!ShareReplace(file, rewritten)) ShareFail("INN.DAT");
+}
+
+void WakeAtInn() {
+    TDSetColor(11, 0);
+    TDPrintf("\n\n%s, you wake up in your room at GreyBar Inn,\n", WarriorName().c_str());
+    TDPuts("gather your things and prepare for a new day.\n");
+    FreeInnRooms();
+    keywait();
+}
+
+void WakeUp() {
+    if (WhereIs(WHERE_HOME)) WakeAtHome();
+    if (WhereIs(WHERE_INN)) WakeAtInn();
+    if (!WhereIs(WHERE_TOWN)) {
+        TDSetColor(11, 0);
+        TDPrintf("\n%s, you wake up the %s,\n", WarriorName().c_str(),
+                 ShownField(DMK.where, sizeof DMK.where).c_str());
+        TDPuts("gather your things and head for town.\n");
+        keywait();
+    }
+}
+
+void ExitHandler() {
+    out();
+}
+
+}  // namespace
+
+// ---- The helpers every location uses ----
+
+void keywait() {
+    int row = UICursorRow(), col = UICursorColumn();
+    if (TDTimeLeft() < 10) {
+        TDSetColor(15, 0);
+        TDPrintf("Your only have %d minutes left.\n", TDTimeLeft());
+    }
+    int colour = 2;
+    for (int step = 0; !TDKeyPressed(); step++) {
+        TDSetColor(colour, 0);
+        TDPuts("\r<move along>");
+        colour = colour == 14 ? 2 : colour + 1;
+        int ms = ClockScaleMs(kPromptStepMs);
+        if (ms <= 0 || step >= kPromptSteps || LineHungUp() || DoorHangupSignalled() ||
+            TDTimeLeft() < 1)
+            break;
+        DoorWait(ms);
+    }
+    TDGetch();
+    TDPuts("\r            \r");
+    TDGotoXY(col, row);
+    paged();
+}
+
+void tdelay(int time) {
+    for (int i = 0; i < 7; i++) {
+        TDDelay(time * 100);
+        TDPuts(" .");
+    }
+}
+
+void dailyreset(play& record) {
+    record.alive = ALIVE_YES;
+    record.hitpoints = record.maxhitpoints;
+    record.fights = 15;
+    record.pfight = 3;
+    record.flags[FLAG_GYPSY] = 0;
+    record.flags[FLAG_RESERVED4] = 0;
+    if (record.flags[FLAG_DAYS] < INT16_MAX) record.flags[FLAG_DAYS]++;
+    record.flags[FLAG_CASINO] = 0;
+}
+
+void playday() {
+    TDClrScr();
+    MT("Played today");
+    TDSetColor(2, 0);
+    TDPrintf("\n\n%s, you have already been here today. Glad to see that you\n",
+             WarriorName().c_str());
+    TDPuts("have come to your senses and came back to try and claim your\n");
+    TDPuts("true destiny");
+    if (DMK.alive) {
+        TDPuts("...\n\n");
+        keywait();
+        return;
+    }
+    TDSetColor(10, 0);
+    TDPuts("....but wait. You are dead.\n\n");
+    TDPuts("Try again tomorrow.\n\n");
+    keywait();
+    DONE = 1;
+}
+
+int welcome() {
+    keywait();
+    for (;;) {
+        TDClrScr();
+        TDSetColor(15, 0);
+        TDPrintf("%s.\n", TDDoorName);
+        MI('E', "Enter Town.");
+        MI('U', "Upload Character.");
+        MI('L', "List Residents.");
+        MI('H', "Historian.");
+        MI('Q', "Quit back to BBS.");
+        TDSetColor(15, 0);
+        TDPrintf("\nYour command %s?", TDUserFirstName);
+        int key = UpperKey();
+        if (key == 'L') {
+            TDClrScr();
+            RA("RANK.ANS");
+            TDDisplayBreakableFile("RANK.ANS");
+            keywait();
+        } else if (key == 'H') {
+            TDSetColor(3, 0);
+            TDClrScr();
+            ShowDisplayFile("PLAYER.DSP");
+            keywait();
+        } else if (key == 'Q') {
+            TDExit(2);
+        } else if (key == 'U') {
+            // Uploading a warrior from another board comes with the transfer between
+            // boards; until then the key does nothing.
+        } else if (pfile()) {
+            PlayerLoaded = true;
+            return 1;
+        }
+    }
+}
+
+int quit() {
+    SetWhere(WHERE_QUITTING);
+    pwrite(DMK);
+    if (!menusys("quit1")) {
+        TDSetColor(14, 0);
+        TDClrScr();
+        TDPuts("Maybe you should get a room at the Inn.\n");
+        TDPuts("Are you sure you want to return to reality this way?\n\n");
+        TDSetColor(15, 0);
+        TDPrintf("%s, what is your decision? (Y/N)", WarriorName().c_str());
+    }
+    if (UpperKey() != 'Y') return 0;
+    SetWhere(WHERE_TOWN);
+    TDSetColor(10, 0);
+    TDPrintf("\n%s, you alone control your destiny!", WarriorName().c_str());
+    TDPuts("\n\n");
+    keywait();
+    return 1;
+}
+
+void out() {
+    if (!out_armed || out_ran) return;
+    out_ran = true;
+    TDSetColor(15, 0);
+    TDPrintf("\nReturning to %s BBS...", TDBBSName);
+    rank();
+    LocalOnly("\nRemoving player files...");
+    if (PlayerLoaded) pwrite(DMK);
+    if (RIP) TDPuts("\n!|*|#|#|#");
+    if (PlayerLoaded) RemoveNodeFiles(DMK.record);
+    TDFlush();
+}
+
+int game(int argc, char** argv) {
+    TDInitialize(argc, argv);
+    snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
+    if (atexit(ExitHandler) != 0) perror("atexit");
+    if (!Exists("PEOPLE.DAT")) RosterMissing();
+    out_armed = true;
+    CheckTerminal();
+    TDClrScr();
+    ShowDisplayFile("WELCOME.DSP");
+    DONE = 0;
+    EXPERT = 0;
+    randomize();
+    enemyread(ENEMY_OVERLORD, OVR);
+    levellist(level);
+    welcome();
+
+    struct tm today = ClockLocalTime();
+    if (!DMK.alive) SetWhere(WHERE_TOWN);
+    if (PlayedToday(DMK, today))
+        playday();
+    else
+        dailyreset(DMK);
+    news();
+    AnnounceMail();
+    WakeUp();
+    town();
+    return 0;
+}

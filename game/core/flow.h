@@ -1,0 +1,27 @@
+// The spine of a call: start-up, the welcome menu, the day's check, the wake-up, and the
+// small helpers that every location uses (the key-wait, the dotted delay, the quit
+// dialogue) and the exit handler.
+#pragma once
+
+#include "game/core/records.h"
+
+// Runs the whole call of dmk2 (the door start-up included) and returns the exit code of a
+// normal end of play.
+int game(int argc, char** argv);
+
+// The welcome menu; nonzero once the caller's warrior is loaded.
+int welcome();
+// The screen of a second play on the same day; a dead warrior's play ends here.
+void playday();
+// The daily allowances of a first play on a new day.
+void dailyreset(play& record);
+// The quit dialogue; 1 when the caller confirms leaving.
+int quit();
+// The exit handler: the ranking, the current record and the node files.
+void out();
+// The key-wait: waits for a key with the animated prompt, then shows pages from other
+// nodes. (Not named pause: that name belongs to the C library's <unistd.h>, which the
+// standard library and the test framework pull in.)
+void keywait();
+// Seven steps of `time` tenths of a second, each followed by " .".
+void tdelay(int time);

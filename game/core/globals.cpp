@@ -1,0 +1,14 @@
+#include "game/core/globals.h"
+
+play DMK{};
+enemy OVR{};
+char level[LEVEL_COUNT][LEVEL_NAME_SIZE]{};
+int16_t DONE = 0;
+int16_t EXPERT = 0;
+int16_t RIP = 0;
+bool PlayerLoaded = false;
+
+const char* LevelTitle(int number) {
+    if (number < 0 || number >= LEVEL_COUNT) return "";
+    return level[number];
+}

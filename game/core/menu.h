@@ -1,0 +1,33 @@
+// How every location shows its menu: the sysop's own menu file (RIPscrip, ANSI or text
+// with colour codes) when there is one, else the built-in menu drawn with MT, MI and MC,
+// or only a one-line prompt in expert mode.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Shows the menu file of `menu` (a short name such as "main1", found whatever the case
+// of its file name) or the expert prompt. Returns 1 when something was shown, 0 when the
+// location must draw its built-in menu. A malformed colour code in a ".BBS" file ends
+// the program with exit code 2.
+int menusys(const char* menu);
+// Clears the screen and draws a menu title.
+void MT(const char* title);
+// One menu item: the key letter (the first character of `desc`) in brackets, then the
+// rest. A `pick` of '*' draws the letter in yellow instead of white.
+void MI(char pick, const char* desc);
+// The command prompt under a built-in menu.
+void MC();
+// The colour number 0-15 of a colour code character of a ".BBS" menu.
+int WCColor(int c);
+// Sends a file to the caller unchanged (no paging). Returns 1 when it was shown, 0 when
+// it cannot be opened.
+int DisplayFile(const char* file);
+
+// Sends the text of a ".BBS" menu, turning its colour codes into colours. Returns false
+// at a malformed code (everything before it has been sent).
+bool ShowCodedText(const std::string& text);
+// A text field of a record as it may be shown to a caller: at most `width` - 1
+// characters, ending at the first NUL, with control characters left out so that a name
+// typed by one caller cannot move another caller's cursor or change his colours.
+std::string ShownField(const char* field, size_t width);

@@ -1,0 +1,25 @@
+// Three views of the town: the warrior's own stats screen, the day's news and the
+// ranking of all residents by experience ("RANK.ANS").
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/core/records.h"
+
+// The stats screen of the current warrior; ends with the key-wait.
+void you();
+// The day's news from "HAPPEN.DAT"; ends with the key-wait.
+void news();
+// Appends one entry to the day's news "HAPPEN.DAT".
+void happen(const char* text);
+// Rebuilds the ranking "RANK.ANS" from the roster.
+void rank();
+
+// The text of "RANK.ANS" for these roster records (in roster order): slots that are
+// "DELETED" or nameless are passed over, the others are listed by experience, highest
+// first, residents with equal experience in roster order.
+std::string RankText(const std::vector<play>& roster);
+// One news entry as "HAPPEN.DAT" holds it, with control characters other than line
+// feeds left out of the text.
+std::string NewsEntry(const char* text);

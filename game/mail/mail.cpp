@@ -1,0 +1,326 @@
+// The post office and the mailboxes: sending letters, reading one's mail with replies,
+// the list of residents, the Overlord's most wanted, and the notices the town sends.
+#include "game/mail/mail.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "door/terminal.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+#include "game/core/share.h"
+#include "game/core/status.h"
+
+std::string MailboxName(int32_t record) {
+    char name[32];
+    snprintf(name, sizeof name, "M%ld.DAT", static_cast<long>(record));
+    return name;
+}
+
+std::string MailClean(const std::string& text) {
+    std::string clean;
+    for (unsigned char c : text)
+        if (c >= 32 && c != 127) clean += static_cast<char>(c);
+    return clean;
+}
+
+namespace {
+
+std::string Header(const char* sender, int32_t reply) {
+    char number[16];
+    snprintf(number, sizeof number, "%ld", static_cast<long>(reply));
+    return std::string(1, MAIL_START) + MailClean(sender) + "\n" + number + "\n";
+}
+
+// A stored line keeps its own line end; the rest of it is cleaned like every mail text.
+std::string CleanLine(const std::string& line) {
+    bool ended = !line.empty() && line.back() == '\n';
+    return MailClean(line) + (ended ? "\n" : "");
+}
+
+}  // namespace
+
+std::string LetterBytes(const char* sender, int32_t reply, const std::vector<std::string>& lines) {
+    std::string bytes = Header(sender, reply);
+    for (const std::string& line : lines)
+        if (!line.empty()) bytes += CleanLine(line);
+    return bytes + "\n" + MAIL_END + "\n";
+}
+
+std::string NoticeBytes(const char* sender, int32_t reply, const char* text) {
+    return Header(sender, reply) + MailClean(text) + "\n" + MAIL_END;
+}
+
+int notice(const char* name, int32_t record, const char* file, const char* message) {
+    MailAppend(file, NoticeBytes(name, record, message));
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading the mail
+
+namespace {
+
+// The number after the sender line, read as the C library's "%ld" would: blanks skipped,
+// a sign, digits. `pos` ends just after the digits.
+long ReadReplyAddress(const std::string& box, size_t& pos) {
+    while (pos < box.size() && isspace(static_cast<unsigned char>(box[pos]))) pos++;
+    size_t start = pos;
+    if (pos < box.size() && (box[pos] == '-' || box[pos] == '+')) pos++;
+    while (pos < box.size() && isdigit(static_cast<unsigned char>(box[pos])) && pos - start < 11)
+        pos++;
+    std::string digits = box.substr(start, pos - start);
+    char* end = nullptr;
+    long value = strtol(digits.c_str(), &end, 10);
+    if (end == digits.c_str()) return -1;  // no number: the message cannot be answered
+    return value;
+}
+
+void ShowSender(int count, const std::string& sender) {
+    TDSetColor(3, 0);
+    TDPrintf("#%d From: ", count);
+    TDSetColor(11, 0);
+    TDPuts(sender.c_str());
+    TDSetColor(8, 0);
+    TDPuts(std::string(56, '\xFE').c_str());
+    TDSetColor(3, 0);
+}
+
+// Shows every message of a mailbox's contents, each ending with Reply (to a letter) or
+// Continue.
+void ShowMailbox(const std::string& box) {
+    int count = 0;
+    long reply = -1;
+    std::string sender;
+    for (size_t pos = 0; pos < box.size(); pos++) {
+        char c = box[pos];
+        if (c == MAIL_START) {
+            count++;
+            size_t end = pos + 1;
+            while (end < box.size() && end - (pos + 1) < 23 && box[end] != '\n') end++;
+            if (end < box.size() && box[end] == '\n' && end - (pos + 1) < 23) end++;
+            sender = box.substr(pos + 1, end - (pos + 1));
+            bool ended = !sender.empty() && sender.back() == '\n';
+            sender = MailClean(sender) + (ended ? "\n" : "");
+            pos = end;
+            reply = ReadReplyAddress(box, pos);
+            pos--;  // the loop steps onto the character after the number
+            ShowSender(count, sender);
+        } else if (c == MAIL_END) {
+            TDPutch('\n');
+            bool answerable = reply >= 0 && reply < ROSTER_MAX;
+            if (answerable) MI('R', "Reply.");
+            MI('C', "Continue.");
+            MC();
+            int key = TDGetch();
+            if (answerable && key < 256 && toupper(key) == 'R') {
+                std::string to = sender;
+                if (!to.empty() && to.back() == '\n') to.pop_back();
+                MailWrite(to.c_str(), DMK.record, MailboxName(reply).c_str());
+            }
+            TDClrScr();
+        } else if (c == '\n' || static_cast<unsigned char>(c) >= 32) {
+            TDPutch(static_cast<unsigned char>(c));
+        }
+    }
+}
+
+// Removes the messages that were shown from the front of the mailbox. Mail that arrived
+// while the caller was reading (a reply to oneself included) stays for the next time.
+void RemoveShown(const std::string& name, const std::string& shown) {
+    SharedFile box = ShareTryOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    if (!box) {
+        perror(name.c_str());
+        ShareFail(name);
+    }
+    std::string now;
+    if (!ShareReadAll(box, now)) ShareFail(name);
+    if (now.compare(0, shown.size(), shown) != 0) return;  // not ours to cut any more
+    if (now.size() == shown.size()) {
+        std::remove(name.c_str());
+    } else if (!ShareReplace(box, now.substr(shown.size()))) {
+        ShareFail(name);
+    }
+}
+
+}  // namespace
+
+// The mailbox is read whole and let go at once, and only the messages shown are removed
+// afterwards: a node holding its mailbox while its caller reads and replies would make
+// letters to it wait or fail, and two readers replying to each other would wait on one
+// another.
+int MailRead() {
+    TDClrScr();
+    std::string name = MailboxName(DMK.record);
+    std::string box;
+    {
+        SharedFile file = ShareTryOpen(name, OPEN_READ, SHARE_DENYWRITE);
+        if (!file || !ShareReadAll(file, box)) {
+            perror(name.c_str());
+            ShareFail(name);
+        }
+    }
+    ShowMailbox(box);
+    TDSetColor(15, 0);
+    TDPuts("\nEnd of Messages.\n\n");
+    keywait();
+    RemoveShown(name, box);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The post office
+
+namespace {
+
+bool MailboxExists(int32_t record) {
+    FILE* f = fopen(MailboxName(record).c_str(), "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
+void SendMail() {
+    TDSetColor(9, 0);
+    TDPuts("\nWho do you wish to send mail to ? ");
+    TDSetColor(14, 0);
+    char typed[24];
+    TDGets(typed, sizeof typed);
+    play resident;
+    if (findresident(typed, resident) < 0) {
+        TDSetColor(14, 0);
+        TDPrintf("\n%s does not seem to be around here.\n\n", MailClean(typed).c_str());
+        keywait();
+        return;
+    }
+    std::string name = ShownField(resident.name, sizeof resident.name);
+    TDSetColor(14, 0);
+    TDPrintf("\nYou want to mail %s ? ", name.c_str());
+    int key = TDGetch();
+    if (key < 256 && toupper(key) == 'Y')
+        MailWrite(name.c_str(), DMK.record, MailboxName(resident.record).c_str());
+}
+
+void GetMail() {
+    if (!MailboxExists(DMK.record)) {
+        TDSetColor(15, 0);
+        TDPuts("\n\nSorry you have no mail today.");
+        TDPuts("\n\n");
+        keywait();
+        return;
+    }
+    MailRead();
+}
+
+void ListResidents() {
+    TDSetColor(14, 0);
+    TDPuts("\n\nGathering names...");
+    rank();
+    TDClrScr();
+    RA("RANK.ANS");
+    TDDisplayBreakableFile("RANK.ANS");
+    TDPuts("\n");
+    keywait();
+}
+
+std::string OverlordName() {
+    return ShownField(OVR.name, sizeof OVR.name);
+}
+
+// "WANTED.DAT" holds the wanted resident's record number and the reward, as two words.
+bool ReadWanted(long& record, long& reward) {
+    SharedFile file = ShareTryOpen("WANTED.DAT", OPEN_READ, SHARE_DENYWRITE);
+    std::string text;
+    if (!file || !ShareReadAll(file, text)) return false;
+    char first[32] = "", second[32] = "";
+    if (sscanf(text.c_str(), "%31s%31s", first, second) < 1) return false;
+    record = strtol(first, nullptr, 10);
+    reward = strtol(second, nullptr, 10);
+    return true;
+}
+
+void MostWanted() {
+    long record = -1, reward = 0;
+    if (!ReadWanted(record, reward)) {
+        TDSetColor(12, 0);
+        TDPrintf("\n\nOverLord %s does not have a\n", OverlordName().c_str());
+        TDPuts("most wanted yet.\n\n");
+        keywait();
+        return;
+    }
+    play resident{};
+    bool found = false;
+    for (const play& entry : rosterload()) {
+        if (entry.record == record) {
+            resident = entry;
+            found = true;
+            break;
+        }
+    }
+    if (!found) return;
+    TDSetColor(3, 0);
+    TDPrintf("\n\nOverLord %s's MOST wanted resident!!\n", OverlordName().c_str());
+    TDSetColor(7, 0);
+    std::string rule;
+    for (int i = 0; i < 17; i++) rule += "\xAE\xC4\xAF";
+    TDPrintf("%s\n\n", rule.c_str());
+    TDSetColor(15, 0);
+    TDPrintf("          The %s, %s\n\n", LevelTitle(levelindex(resident)),
+             ShownField(resident.name, sizeof resident.name).c_str());
+    TDSetColor(11, 0);
+    TDPrintf("        Reward offered : %ld\n\n", reward);
+    keywait();
+}
+
+void PostOfficeMenu() {
+    if (menusys("mail")) return;
+    MT("Post office");
+    MI('S', "Send Mail.");
+    MI('G', "Get your Mail.");
+    MI('L', "List Residents.");
+    MI('M', "Most wanted.");
+    MI('R', "Return to town.");
+    MC();
+}
+
+}  // namespace
+
+void mail() {
+    while (!DONE) {
+        snprintf(DMK.where, sizeof DMK.where, "%s", WHERE_POST_OFFICE);
+        pwrite(DMK);
+        PostOfficeMenu();
+        int key = TDGetch();
+        if (key < 256) key = toupper(key);
+        switch (key) {
+            case 'S':
+                SendMail();
+                break;
+            case 'G':
+                GetMail();
+                break;
+            case 'L':
+                ListResidents();
+                break;
+            case 'M':
+                MostWanted();
+                break;
+            case 'Y':
+                you();
+                break;
+            case '!':
+                EXPERT = !EXPERT;
+                break;
+            case 'R':
+            case 13:
+                return;
+            default:
+                break;
+        }
+    }
+}

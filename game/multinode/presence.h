@@ -1,0 +1,15 @@
+// A warrior's presence in the town as the other nodes see it: the file N.MUL (N the
+// record number) exists while the warrior is on line, and pages wait in N.PGE.
+#pragma once
+
+#include <cstdint>
+
+// Announces the current warrior on this node: creates N.MUL holding his name.
+void multi();
+// 1 when the warrior of record `record` is on line (his R.MUL exists), else 0.
+int online(int32_t record);
+// Shows the pages other nodes left for the current warrior, then removes them.
+void paged();
+// Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
+// order); a missing file is no error.
+void RemoveNodeFiles(int32_t record);

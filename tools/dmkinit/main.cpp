@@ -1,0 +1,88 @@
+// dmkinit: starts the town afresh. Run by the sysop in the game directory, it empties the
+// shared text files of the game and writes a roster that holds only the five computer
+// players. It shows nothing unless it fails.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "door/clock.h"
+#include "game/core/records.h"
+#include "game/core/roster.h"
+#include "game/core/share.h"
+
+namespace {
+
+// The files of news, rankings, the arena, the keep, the tavern, the inn and the upkeep.
+constexpr const char* kEmptiedFiles[] = {"RANK.TXT",   "RANK.ANS", "HAPPEN.DAT",  "CHLLNG.DAT",
+                                         "WANTED.DAT", "TALK.DAT", "INNWALL.DAT", "INN.DAT",
+                                         "MAINT.DAT",  "BETS.DAT"};
+
+struct ComputerPlayer {
+    const char* player;
+    const char* name;
+    uint32_t experience;
+};
+
+// Residents whose user names belong to no caller: they never log in, but the town always
+// has someone to fight.
+constexpr ComputerPlayer kComputerPlayers[] = {{"Computer1", "Retry", 10},
+                                               {"Computer2", "Quint", 11},
+                                               {"Computer3", "Wental", 12},
+                                               {"Computer4", "Entry", 13},
+                                               {"Computer5", "Cord", 14}};
+
+constexpr const char* kHomeBoard = "Lantern Hill";
+
+// A node holding a file makes the reset wait quietly, as long as a node would.
+void Quiet(const char*) {}
+void Sleep(int ms) {
+    ms = ClockScaleMs(ms);
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+void Leave(int code) {
+    std::exit(code);
+}
+
+play ComputerRecord(int record, const ComputerPlayer& who) {
+    play out;
+    newwarrior(out, record, who.player, who.name, kHomeBoard);
+    out.experience = who.experience;
+    out.flags[FLAG_MOVES] = 0;  // the computer players never battle on line
+    return out;
+}
+
+// Opens and cuts each text file; one that cannot be opened is passed over.
+void EmptyTextFiles() {
+    for (const char* name : kEmptiedFiles) {
+        SharedFile file = ShareTryOpen(name, OPEN_CREATE, SHARE_EXCLUSIVE);
+    }
+}
+
+int WriteRoster() {
+    SharedFile roster = ShareTryOpen(ROSTER_FILE, OPEN_CREATE, SHARE_EXCLUSIVE);
+    if (!roster) {
+        std::perror(ROSTER_FILE);
+        return 3;
+    }
+    int record = 0;
+    for (const ComputerPlayer& who : kComputerPlayers) {
+        play out = ComputerRecord(record, who);
+        if (!ShareWriteAt(roster, static_cast<off_t>(record) * sizeof out, &out, sizeof out)) {
+            std::perror(ROSTER_FILE);
+            return 3;
+        }
+        ++record;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    share_hooks = {Quiet, Sleep, Leave};
+    EmptyTextFiles();
+    return WriteRoster();
+}
