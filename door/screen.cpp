@@ -250,14 +250,17 @@ void UIWinClose(UIWindow* w) {
 }
 
 int UIKeyPressed() {
+    if (ConsoleKeyWaiting()) return 1;
     if (!ConsoleActive()) return 0;
-    if (!ConsoleKeyWaiting()) DoorPollNow();
+    DoorPollNow();
     return ConsoleKeyWaiting() ? 1 : 0;
 }
 
 int UIGetKey() {
-    if (!ConsoleActive()) return 0;
-    while (!ConsoleKeyWaiting()) DoorWait(-1);
+    while (!ConsoleKeyWaiting()) {
+        if (!ConsoleActive()) return 0;
+        DoorWait(-1);
+    }
     return ConsolePopKey();
 }
 

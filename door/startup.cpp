@@ -51,18 +51,26 @@ LineKind line_kind = LineKind::None;
 // The longest echo of a terminal's answer that the detections throw away.
 constexpr int kMostReplyBytes = 4096;
 
-// Ends the start-up with its message on the console; no door clean-up has been set up.
-[[noreturn]] void StartupFail(const StartupMessage& message) {
-    std::string framed = FramedMessage(message);
-    fwrite(framed.data(), 1, framed.size(), stdout);
-    fflush(stdout);
-    exit(1);
-}
-
+// A start-up message on the console. The frame's square is the PC character 0xFE; at a
+// local game on a UTF-8 terminal it is written as that terminal's square instead, so the
+// sysop does not see a broken character.
 void Say(const StartupMessage& message) {
     std::string framed = FramedMessage(message);
+    if (WantsLocal(options) && isatty(STDOUT_FILENO)) {
+        const char* lang = getenv("LC_ALL");
+        if (!lang || !*lang) lang = getenv("LC_CTYPE");
+        if (!lang || !*lang) lang = getenv("LANG");
+        if (lang && (strcasestr(lang, "UTF-8") || strcasestr(lang, "utf8")))
+            framed.replace(0, 1, "\u25A0");
+    }
     fwrite(framed.data(), 1, framed.size(), stdout);
     fflush(stdout);
+}
+
+// Ends the start-up with its message on the console; no door clean-up has been set up.
+[[noreturn]] void StartupFail(const StartupMessage& message) {
+    Say(message);
+    exit(1);
 }
 
 // A typed name: no control characters, no blanks around it, at most 80 characters.
@@ -314,7 +322,7 @@ void TDInitialize(int argc, char** argv) {
         StartupFail({"ERROR: Unable to open the caller's line!", kEndBellsNewline});
     TDCommSetPort(TDLockedBaudRate ? TDLockedBaudRate : TDBaudRate, 8, 0, 1);
     StartConsole();
-    atexit(TDExitHandler);
+    TDAtExit(TDExitHandler);
     NoteTimeOn();
     UIFill(1, 1, 25, 80, ' ', 7);
     UICursorMove(1, 1);

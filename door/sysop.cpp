@@ -264,7 +264,9 @@ void SysopShell() {
         ConsoleSuspend();
         // The console's screen is put away while the shell runs: tell the sysop again on
         // the terminal itself.
-        if (ConsoleOutFd() >= 0 && write(ConsoleOutFd(), note, strlen(note)) < 0) {
+        if (ConsoleOutFd() >= 0) {
+            ssize_t written = write(ConsoleOutFd(), note, strlen(note));
+            (void)written;  // a note the terminal did not take changes nothing
         }
         RunShell();
         ConsoleResume();

@@ -450,16 +450,30 @@ void TDFlush() {
 }
 
 namespace {
+
 bool exiting = false;
+void (*exit_handlers[8])();
+int exit_handler_count = 0;
+
+void RunExitHandlers() {
+    exiting = true;
+    while (exit_handler_count > 0) exit_handlers[--exit_handler_count]();
+}
+
+}  // namespace
+
+void TDAtExit(void (*handler)()) {
+    if (exit_handler_count == 0) atexit(RunExitHandlers);
+    if (exit_handler_count < 8) exit_handlers[exit_handler_count++] = handler;
 }
 
 void TDExit(int code) {
     TDFlush();
     if (exiting) {
-        // An exit handler itself asked to end: the others cannot run twice.
+        // An exit handler itself asked to end: the handlers still waiting run, none twice.
+        RunExitHandlers();
         fflush(nullptr);
         _Exit(code);
     }
-    exiting = true;
     exit(code);
 }

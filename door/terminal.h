@@ -38,3 +38,7 @@ int TDApplySgr(int attr, int n);
 void TDFlush();
 // Ends the program through the normal exit path (the exit handlers run).
 [[noreturn]] void TDExit(int code);
+// Registers a handler to run at program exit, after those registered later. When a
+// handler itself ends the program (a file that cannot be written), the handlers still
+// waiting run and the program ends with that code; none runs twice.
+void TDAtExit(void (*handler)());

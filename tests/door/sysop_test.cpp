@@ -56,8 +56,9 @@ class ScriptedCaller : public LineBackend {
    public:
     ScriptedCaller(std::string typed, std::function<void()> when_idle)
         : typed_(std::move(typed)), when_idle_(std::move(when_idle)) {
-        if (pipe(wake_) == 0 && write(wake_[1], "x", 1) == 1) {
-        }  // always readable: the door looks at once
+        // A pipe that always has a byte waiting: the door looks at the line at once.
+        EXPECT_EQ(pipe(wake_), 0);
+        EXPECT_EQ(write(wake_[1], "x", 1), 1);
     }
     ~ScriptedCaller() override {
         ::close(wake_[0]);

@@ -192,7 +192,7 @@ void RunCommand(const std::string& line) {
 
 int main(int argc, char** argv) {
     TDInitialize(argc, argv);
-    atexit(MarkExited);
+    TDAtExit(MarkExited);
     for (const std::string& line : LoadScript()) RunCommand(line);
     return 0;
 }
