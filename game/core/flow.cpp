@@ -310,7 +310,7 @@ void out() {
 int game(int argc, char** argv) {
     TDInitialize(argc, argv);
     snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
-    if (atexit(ExitHandler) != 0) perror("atexit");
+    TDAtExit(ExitHandler);
     if (!Exists("PEOPLE.DAT")) RosterMissing();
     out_armed = true;
     CheckTerminal();

@@ -161,7 +161,7 @@ int OpenFlags(ShareOpenHow how, ShareMode mode) {
     return O_RDONLY;
 }
 
-enum TryResult { TRY_OPEN, TRY_BUSY, TRY_FAILED };
+enum TryResult { TRY_OPEN, TRY_BUSY, TRY_FAILED, TRY_GONE };
 
 // One attempt at the open and its lock together.
 TryResult TryOnce(const std::string& name, ShareOpenHow how, ShareMode mode, int& fd_out) {
@@ -188,6 +188,13 @@ TryResult TryOnce(const std::string& name, ShareOpenHow how, ShareMode mode, int
             return (error == EAGAIN || error == EACCES) ? TRY_BUSY : TRY_FAILED;
         }
         held_locks.push_back({fd, info.st_dev, info.st_ino, mode});
+        // The node that held it may have deleted the file meanwhile (a mailbox read to
+        // its end): a lock on that vanished file guards nothing, so open the name again.
+        if (SysFstat(fd, &info) == 0 && info.st_nlink == 0) {
+            held_locks.pop_back();
+            SysClose(fd);
+            return TRY_GONE;
+        }
     }
     fd_out = fd;
     return TRY_OPEN;
@@ -260,6 +267,9 @@ SharedFile ShareTryOpen(const std::string& name, ShareOpenHow how, ShareMode mod
     for (int attempt = 0; attempt < kTries; ++attempt) {
         int fd = -1;
         TryResult result = TryOnce(name, how, mode, fd);
+        for (int again = 0; result == TRY_GONE && again < 3; again++)
+            result = TryOnce(name, how, mode, fd);
+        if (result == TRY_GONE) result = TRY_BUSY;
         if (result == TRY_FAILED) return file;
         if (result == TRY_OPEN) {
             file.fd = fd;

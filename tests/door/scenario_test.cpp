@@ -210,3 +210,49 @@ TEST(DoorSession, CarrierLossEndsWithTheExitHandlers) {
         EXPECT_TRUE(dir.exists("EXITED"));
     }
 }
+
+// The sysop watches a remote caller at the console: status rows, time keys, chat and the
+// quit key, end to end through a real terminal on each side.
+TEST(DoorSession, SysopConsoleWatchesARemoteCaller) {
+    GameDir dir;
+    Caller caller;
+    caller.name = "Ada Stone";
+    Options o = Door(dir, "puts hello there\ngetch\nputs got it\ngetch\n", Link::Socket, caller);
+    o.console = true;
+    Session door(dir, o);
+    ASSERT_TRUE(door.wait_for("hello there"));
+    ASSERT_TRUE(door.wait_for_console("Time Left:  60")) << door.describe();
+    EXPECT_NE(door.console().row(1).find("hello there"), std::string::npos);
+    EXPECT_NE(door.console().row(24).find("Ada Stone"), std::string::npos);
+    EXPECT_NE(door.console().row(25).find("(38400)"), std::string::npos);
+
+    door.console_key(harness::Key::F7);
+    ASSERT_TRUE(door.wait_for_console("Time Left:  65")) << door.describe();
+    door.console_key(harness::Key::Home);
+    ASSERT_TRUE(door.wait_for_console("[F10] Chat Mode")) << door.describe();
+    door.console_key(harness::Key::Home);
+    ASSERT_TRUE(door.wait_for_console("[HOME] For Help"));
+    // None of the sysop's keys reached the game; the caller's screen never showed them.
+    EXPECT_EQ(door.raw().find("[key"), std::string::npos);
+    EXPECT_EQ(door.screen().text().find("F10"), std::string::npos);
+
+    door.console_key(harness::Key::F10);
+    ASSERT_TRUE(door.wait_for(" Chat Mode ")) << door.describe();
+    door.console_type("hi caller");
+    ASSERT_TRUE(door.wait_for("hi caller"));
+    door.type("hi sysop");
+    ASSERT_TRUE(door.wait_for_console("hi sysop"));
+    door.console_key(harness::Key::Escape);
+    // The caller's screen comes back as it was before the chat.
+    ASSERT_TRUE(
+        door.wait_until([&] { return door.screen().text().find("Chat Mode") == std::string::npos; },
+                        "the chat to end"))
+        << door.describe();
+    EXPECT_NE(door.screen().row(1).find("hello there"), std::string::npos);
+
+    door.type("x");
+    ASSERT_TRUE(door.wait_for("got it"));
+    door.console_key(harness::Key::F9);
+    EXPECT_EQ(door.wait_exit(), 0);
+    EXPECT_TRUE(dir.exists("EXITED"));
+}

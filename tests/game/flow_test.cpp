@@ -149,13 +149,13 @@ TEST(GameFlow, NewCallerCreatesAWarrior) {
     EXPECT_STREQ(brakka.name, "Brakka");
     EXPECT_STREQ(brakka.player, "Test Caller");
     EXPECT_STREQ(brakka.where, "Town Proper");
-    EXPECT_EQ(brakka.fights, 15);
-    EXPECT_EQ(brakka.pfight, 3);
+    EXPECT_EQ(+brakka.fights, 15);
+    EXPECT_EQ(+brakka.pfight, 3);
     EXPECT_EQ(brakka.flags[FLAG_DAYS], 1);
     EXPECT_EQ(brakka.flags[FLAG_MOVES], 2);
-    EXPECT_EQ(brakka.month, now.month);
-    EXPECT_EQ(brakka.day, now.day);
-    EXPECT_EQ(brakka.year, now.year);
+    EXPECT_EQ(+brakka.month, now.month);
+    EXPECT_EQ(+brakka.day, now.day);
+    EXPECT_EQ(+brakka.year, now.year);
     // The exit handler ranked the town and took the warrior off line.
     EXPECT_FALSE(town.dir.exists("5.MUL"));
     EXPECT_NE(town.dir.read("RANK.ANS").find("Brakka"), std::string::npos);
@@ -209,7 +209,7 @@ TEST(GameFlow, WarriorBeatenTodayIsDead) {
     EXPECT_EQ(door->wait_exit(), 0) << door->describe();
     EXPECT_FALSE(door->screen().contains("[Q]uit to BBS."));
     play after = town.record(5);
-    EXPECT_EQ(after.alive, 0);
+    EXPECT_EQ(+after.alive, 0);
     EXPECT_STREQ(after.where, "Town Proper");
 }
 
@@ -330,7 +330,7 @@ TEST(GameFlow, WakingAtHomeLeavesTheHouse) {
     HOUSE after{};
     memcpy(&after, bytes.data(), sizeof after);
     EXPECT_EQ(after.flags[0], 0);
-    EXPECT_EQ(after.coins, 77u);
+    EXPECT_EQ(+after.coins, 77u);
     QUIT(*door);
 }
 

@@ -213,8 +213,8 @@ TEST_F(WorldTest, ThePriceListStartsWithTheNewWarriorsGearAndBuysMoreForMore) {
         const ARMOUR &a = world.armours[i], &below_a = world.armours[i - 1];
         EXPECT_GT(strlen(w.weapon), 2u);
         EXPECT_GT(strlen(a.armour), 2u);
-        EXPECT_GT(w.cost, below_w.cost) << w.weapon;
-        EXPECT_GT(a.cost, below_a.cost) << a.armour;
+        EXPECT_GT(+w.cost, +below_w.cost) << w.weapon;
+        EXPECT_GT(+a.cost, +below_a.cost) << a.armour;
         EXPECT_GT(mean(w.weapond, w.weapons), mean(below_w.weapond, below_w.weapons)) << w.weapon;
         EXPECT_GT(mean(a.armourd, a.armours), mean(below_a.armourd, below_a.armours)) << a.armour;
     }
