@@ -269,6 +269,11 @@ TEST(StartupScenarioTest, LocalLogonAsksAgainForAnEmptyName) {
     for (const char* line : {"[user Zed Zulu]", "[first Zed]", "[alias Zed Zulu]", "[baud 0]",
                              "[minutes 60]", "[node 4]", "[ansi 1]", "[bbs Harness BBS]"})
         EXPECT_TRUE(door.wait_for_console(line)) << door.describe();
+    // The console draws in several writes: wait for the status rows' last text.
+    ASSERT_TRUE(door.wait_until(
+        [&] { return door.console().row(25).find("Time Left") != std::string::npos; },
+        "the status rows"))
+        << door.describe();
     EXPECT_NE(door.console().row(24).find("Zed Zulu"), std::string::npos) << door.describe();
     EXPECT_NE(door.console().row(25).find("(LOCAL)"), std::string::npos) << door.describe();
     door.console_type("x");

@@ -151,8 +151,8 @@ TEST(GameFlow, NewCallerCreatesAWarrior) {
     EXPECT_STREQ(brakka.where, "Town Proper");
     EXPECT_EQ(+brakka.fights, 15);
     EXPECT_EQ(+brakka.pfight, 3);
-    EXPECT_EQ(brakka.flags[FLAG_DAYS], 1);
-    EXPECT_EQ(brakka.flags[FLAG_MOVES], 2);
+    EXPECT_EQ(+brakka.flags[FLAG_DAYS], 1);
+    EXPECT_EQ(+brakka.flags[FLAG_MOVES], 2);
     EXPECT_EQ(+brakka.month, now.month);
     EXPECT_EQ(+brakka.day, now.day);
     EXPECT_EQ(+brakka.year, now.year);
@@ -329,7 +329,7 @@ TEST(GameFlow, WakingAtHomeLeavesTheHouse) {
     ASSERT_EQ(bytes.size(), sizeof(HOUSE));
     HOUSE after{};
     memcpy(&after, bytes.data(), sizeof after);
-    EXPECT_EQ(after.flags[0], 0);
+    EXPECT_EQ(+after.flags[0], 0);
     EXPECT_EQ(+after.coins, 77u);
     QUIT(*door);
 }

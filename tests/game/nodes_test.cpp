@@ -1,0 +1,97 @@
+// Several nodes on one game directory made from the default world: while another program
+// holds the roster, the nodes count down on the sysop's screen and go on once it is free.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "tests/harness/gamedir.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::GameDir;
+using harness::Session;
+
+// The default world and a town fresh from the initializer.
+void MakeTown(const GameDir& dir) {
+    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
+                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
+    ASSERT_EQ(system(setup.c_str()), 0);
+}
+
+// A caller on node `node`, whose board writes its drop file in a folder of its own.
+std::unique_ptr<Session> Call(const GameDir& dir, int node, const char* name) {
+    std::string drop = "node" + std::to_string(node);
+    harness::Caller caller;
+    caller.name = name;
+    caller.node = node;
+    dir.write(drop + "/BOARD.TXT", "node " + std::to_string(node) + "\n");
+    dir.write_door_sys(caller, dir.file(drop));
+    harness::DoorConfig config;
+    config.drop_dir = dir.file(drop);
+    harness::Options options;
+    options.program = harness::dmk2_program();
+    options.args = {dir.write_config(config, "NODE" + std::to_string(node) + ".CFG")};
+    options.link = harness::Link::Socket;
+    options.console = true;
+    // Each of the 41 tries waits a tenth of its second: long enough to see the wait.
+    options.env = {{"FELLGARD_DELAY_SCALE", "0.1"}};
+    return std::make_unique<Session>(dir, options);
+}
+
+}  // namespace
+
+TEST(Nodes, WaitForTheRosterHeldElsewhereAndGoOn) {
+    GameDir dir;
+    MakeTown(dir);
+    // Another program holds the roster exclusively, as a node writing it does.
+    int held = open(dir.file("PEOPLE.DAT").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &lock), 0);
+
+    auto first = Call(dir, 1, "Ada Stone");
+    auto second = Call(dir, 2, "Bo Reed");
+    for (Session* door : {first.get(), second.get()}) {
+        ASSERT_TRUE(door->wait_for("<move along>")) << door->describe();
+        door->type(" ");
+        ASSERT_TRUE(door->wait_for("[Q]uit back to BBS.")) << door->describe();
+        door->type("E");
+    }
+    for (Session* door : {first.get(), second.get()}) {
+        ASSERT_TRUE(door->wait_for_console("Waiting for Read access to PEOPLE.DAT..."))
+            << door->describe();
+        // The countdown is the sysop's alone: the caller never sees it.
+        EXPECT_EQ(door->raw().find("Waiting for"), std::string::npos);
+    }
+    close(held);
+
+    const char* names[] = {"Ashwin", "Brannoc"};
+    int n = 0;
+    for (Session* door : {first.get(), second.get()}) {
+        ASSERT_TRUE(door->wait_for("What would you like to be called ->")) << door->describe();
+        door->type(std::string(names[n++]) + "\r");
+        ASSERT_TRUE(door->wait_for("You want to be known as")) << door->describe();
+        door->type("y");
+    }
+    for (Session* door : {first.get(), second.get()}) {
+        for (const char* text : {"Good hunting.", "Fellgard happenings"}) {
+            ASSERT_TRUE(door->wait_for(text)) << door->describe();
+            door->type(" ");
+        }
+        ASSERT_TRUE(door->wait_for("Your command")) << door->describe();
+        door->hangup();
+        EXPECT_EQ(door->wait_exit(), 0) << door->describe();
+    }
+    // Both warriors joined the town, each in a slot of his own.
+    std::string roster = dir.read("PEOPLE.DAT");
+    EXPECT_EQ(roster.size(), 7u * 309u);
+    EXPECT_NE(roster.find("Ashwin"), std::string::npos);
+    EXPECT_NE(roster.find("Brannoc"), std::string::npos);
+}
