@@ -72,11 +72,13 @@ TEST(Nodes, WaitForTheRosterHeldElsewhereAndGoOn) {
     }
     close(held);
 
-    const char* names[] = {"Ashwin", "Brannoc"};
+    // The second caller types an over-long name with an escape sequence in it: the line
+    // keeps 15 characters and the roster keeps none of the control characters.
+    const std::string names[] = {"Ashwin", "Brannoc\x1b[31m" + std::string(200, 'X')};
     int n = 0;
     for (Session* door : {first.get(), second.get()}) {
         ASSERT_TRUE(door->wait_for("What would you like to be called ->")) << door->describe();
-        door->type(std::string(names[n++]) + "\r");
+        door->type(names[n++] + "\r");
         ASSERT_TRUE(door->wait_for("You want to be known as")) << door->describe();
         door->type("y");
     }
@@ -93,5 +95,6 @@ TEST(Nodes, WaitForTheRosterHeldElsewhereAndGoOn) {
     std::string roster = dir.read("PEOPLE.DAT");
     EXPECT_EQ(roster.size(), 7u * 309u);
     EXPECT_NE(roster.find("Ashwin"), std::string::npos);
-    EXPECT_NE(roster.find("Brannoc"), std::string::npos);
+    EXPECT_NE(roster.find(std::string("Brannoc[31mXXX") + '\0'), std::string::npos);
+    EXPECT_EQ(roster.find('\x1b'), std::string::npos);
 }
