@@ -516,6 +516,10 @@ int ConsolePopKey() {
     return key;
 }
 
+void ConsoleBeep() {
+    if (active) beep();
+}
+
 void ConsoleSuspend() {
     if (!active) return;
     ConsoleRefresh();

@@ -20,6 +20,8 @@ void ConsoleRefresh();
 void ConsolePushKey(int key);
 bool ConsoleKeyWaiting();
 int ConsolePopKey();
+// Sounds the bell of the sysop's terminal (the PC speaker of the door's machine).
+void ConsoleBeep();
 // Hands the terminal to a child program (the sysop's shell) and takes it back.
 void ConsoleSuspend();
 void ConsoleResume();

@@ -23,8 +23,11 @@ void MakeRaw(struct termios& t) {
 
 class StdioLine : public LineBackend {
    public:
-    StdioLine(int flags) : saved_flags_(flags) {
-        fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    StdioLine(int in_flags, int out_flags) : saved_flags_(in_flags), saved_out_flags_(out_flags) {
+        // Output must not block either: a caller who stops reading would otherwise hold the
+        // door in write() with the hang-up signals shut out, past the send budget.
+        fcntl(STDIN_FILENO, F_SETFL, in_flags | O_NONBLOCK);
+        fcntl(STDOUT_FILENO, F_SETFL, out_flags | O_NONBLOCK);
         if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_termios_) == 0) {
             struct termios raw = saved_termios_;
             MakeRaw(raw);
@@ -57,10 +60,12 @@ class StdioLine : public LineBackend {
         closed_ = true;
         if (raw_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
         fcntl(STDIN_FILENO, F_SETFL, saved_flags_);
+        fcntl(STDOUT_FILENO, F_SETFL, saved_out_flags_);
     }
 
    private:
     int saved_flags_;
+    int saved_out_flags_;
     struct termios saved_termios_ = {};
     bool raw_ = false;
     bool closed_ = false;
@@ -69,7 +74,8 @@ class StdioLine : public LineBackend {
 }  // namespace
 
 std::unique_ptr<LineBackend> LineOpenStdio() {
-    int flags = fcntl(STDIN_FILENO, F_GETFL);
-    if (flags < 0 || fcntl(STDOUT_FILENO, F_GETFL) < 0) return nullptr;  // errno is EBADF
-    return std::make_unique<StdioLine>(flags);
+    int in_flags = fcntl(STDIN_FILENO, F_GETFL);
+    int out_flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (in_flags < 0 || out_flags < 0) return nullptr;  // errno is EBADF
+    return std::make_unique<StdioLine>(in_flags, out_flags);
 }

@@ -27,14 +27,15 @@ const SpeedCode kSpeeds[] = {
     {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
-// Raw eight-bit bytes, hardware flow control and the caller's XON/XOFF. The carrier is
-// watched (no CLOCAL), so a modem that drops it wakes the waiting door at once; HUPCL is
-// off, so closing never drops DTR.
+// Raw eight-bit bytes, hardware flow control and the caller's XON/XOFF: XOFF holds the
+// door's output until XON or any other byte arrives (IXANY), and neither flow byte reaches
+// the game. The carrier is watched (no CLOCAL), so a modem that drops it wakes the waiting
+// door at once; HUPCL is off, so closing never drops DTR.
 void MakeModemLine(struct termios& t) {
     cfmakeraw(&t);
     t.c_cflag |= CREAD | CRTSCTS;
     t.c_cflag &= ~(HUPCL | CLOCAL);
-    t.c_iflag |= IXON;
+    t.c_iflag |= IXON | IXANY;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
 }

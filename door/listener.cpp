@@ -110,12 +110,13 @@ int OpenListener(const Endpoint& where) {
 
 // Says a line to a caller who cannot be served, then lets him go. Whatever his client
 // already sent is read first, so that closing does not reset the connection before he
-// has read the line.
+// has read the line; only so much is read, so a caller who keeps sending cannot hold the
+// listener here.
 void Turnaway(int fd, const char* message) {
     send(fd, message, strlen(message), MSG_NOSIGNAL | MSG_DONTWAIT);
     shutdown(fd, SHUT_WR);
     char junk[512];
-    while (recv(fd, junk, sizeof junk, MSG_DONTWAIT) > 0) {
+    for (int reads = 0; reads < 64 && recv(fd, junk, sizeof junk, MSG_DONTWAIT) > 0; reads++) {
     }
     close(fd);
 }

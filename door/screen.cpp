@@ -225,7 +225,7 @@ UIWindow* UIWinOpen(int top, int left, int bottom, int right, int attr, int styl
     auto* save =
         static_cast<UICell*>(malloc(sizeof(UICell) * (bottom - top + 1) * (right - left + 1)));
     if (!w || !save) {
-        fputs("Not enough memory to open window\n", stdout);
+        fputs("Not enough memory to open window\n", stderr);  // stdout may be the line
         exit(1);
     }
     *w = UIWindow{top,   left, bottom,     right,      attr,

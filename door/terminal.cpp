@@ -155,7 +155,9 @@ void PlainText(int ch) {
             ansipos = 1;
             break;
         case 7:
-            fputc(7, stderr);  // the local speaker: the sysop's terminal bell
+            // The speaker is the sysop's: the bell sounds on his console only, never on a
+            // standard stream that may be the caller's line or a node's log.
+            ConsoleBeep();
             break;
         case 8:
         case 127:
@@ -369,7 +371,9 @@ char* TDGets(char* buf, int size) {
     if (size > 0) buf[0] = 0;
     for (;;) {
         int key = TDGetch();
-        if (key == 8) {
+        // Most terminals of today send DEL for Backspace; the local screen already treats
+        // it as one, so a DEL stored as a letter would show a text other than the one kept.
+        if (key == 8 || key == 127) {
             if (len > 0) {
                 buf[--len] = 0;
                 TDPrintf("\b \b");
@@ -377,6 +381,8 @@ char* TDGets(char* buf, int size) {
         } else if (key == 13) {
             TDPutch(10);
             return buf;
+        } else if ((key & 0xFF) == 0) {
+            // A NUL would end the text early while the line still counted it.
         } else if (len < size - 1) {
             buf[len++] = static_cast<char>(key & 0xFF);
             buf[len] = 0;
@@ -386,6 +392,18 @@ char* TDGets(char* buf, int size) {
 }
 
 namespace {
+
+// The key that made TDKeyPressed true, read without waiting. A sysop key is acted on and
+// gives -1: reading it with TDGetch would then wait, unprompted, for yet another key and
+// hold the caller's display.
+int TakeWaitingKey() {
+    if (UIKeyPressed()) {
+        int key = TDSysopKey();
+        return key ? key : -1;
+    }
+    if (CallerConnected() && TDCommKeyPressed()) return TDCommGetch();
+    return -1;
+}
 
 // Shows a text file 22 lines a page; `breakable` lets the caller stop it.
 void DisplayFile(const char* path, bool breakable) {
@@ -400,7 +418,7 @@ void DisplayFile(const char* path, bool breakable) {
     for (char c : text) {
         TDPutch(static_cast<unsigned char>(c));
         if (breakable && TDKeyPressed()) {
-            if (TDGetch() == ' ') {
+            if (TakeWaitingKey() == ' ') {
                 TDPutch(10);
                 TDSetColor(7, 0);
                 return;

@@ -121,7 +121,7 @@ void WakeAtHome() {
     char name[32];
     snprintf(name, sizeof name, "HS%ld.DAT", static_cast<long>(DMK.record));
     if (!Exists(name)) return;
-    SharedFile file = ShareOpen(name, OPEN_UPDATE, SHARE_DENYWRITE);
+    SharedFile file = ShareOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
     HOUSE house{};
     ShareMustReadAt(file, 0, &house, sizeof house);
     house.flags[0] = 0;

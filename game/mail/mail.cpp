@@ -3,6 +3,7 @@
 #include "game/mail/mail.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,7 @@ void ShowMailbox(const std::string& box) {
 // while the caller was reading (a reply to oneself included) stays for the next time.
 void RemoveShown(const std::string& name, const std::string& shown) {
     SharedFile box = ShareTryOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    if (!box && errno == ENOENT) return;  // already gone: the same warrior read it elsewhere
     if (!box) {
         perror(name.c_str());
         ShareFail(name);

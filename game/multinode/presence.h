@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-// Announces the current warrior on this node: creates N.MUL holding his name.
+// Announces the current warrior on this node: creates N.MUL holding his name and keeps it
+// open under a lock until the program ends.
 void multi();
-// 1 when the warrior of record `record` is on line (his R.MUL exists), else 0.
+// 1 when the warrior of record `record` is on line: his R.MUL exists and a running node
+// holds it (a file left by a node that died counts as off line), else 0. Lists of the
+// warriors on line go through this too.
 int online(int32_t record);
 // Shows the pages other nodes left for the current warrior, then removes them.
 void paged();

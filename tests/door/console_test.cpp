@@ -122,6 +122,20 @@ TEST(Console, RedrawsEverythingAfterAChildProgram) {
     EXPECT_NE(view.Cell(1, 3).chars[0], static_cast<uint32_t>('e')) << "the shell's text is gone";
 }
 
+TEST(Console, BellSoundsOnTheSysopsTerminalOnly) {
+    PtyConsole pty;
+    ASSERT_TRUE(pty.started());
+    UIInitialize();
+    TDLocalReset();
+    ConsoleRefresh();
+    pty.Drawn();
+    TDLocalPutch('A');
+    TDLocalPutch(7);
+    EXPECT_NE(pty.Drawn().find('\a'), std::string::npos);
+    EXPECT_EQ(UICellAt(1, 2).ch, ' ') << "the bell leaves nothing on the screen";
+    EXPECT_EQ(UICursorColumn(), 2);
+}
+
 TEST(Console, SmallTerminalShowsWhatFits) {
     PtyConsole pty(20, 60);
     ASSERT_TRUE(pty.started());

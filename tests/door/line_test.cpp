@@ -261,7 +261,9 @@ TEST_F(StdioLineTest, PipesCarryBytesAndEndOfFileIsHangUp) {
     close(out[1]);
     LineUse(LineOpenStdio());
     TDCommOpen(1);
-    bool nonblocking = fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK;
+    // Both ways: a caller who stops reading must not hold the door in write().
+    bool nonblocking =
+        (fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) && (fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK);
     LinePump();
     bool hung_up_when_quiet = LineHungUp();
     ASSERT_EQ(write(in[1], "hi\xff", 3), 3);
@@ -272,7 +274,8 @@ TEST_F(StdioLineTest, PipesCarryBytesAndEndOfFileIsHangUp) {
     bool hung_up = LineHungUp();
     int carrier = TDCommIsCarrier();
     TDCommClose();
-    bool restored = !(fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK);
+    bool restored = !(fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) &&
+                    !(fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK);
     char buf[16] = {};
     LineUse(LineOpenStdio());
     TDCommOpen(1);
@@ -413,6 +416,47 @@ TEST_F(TtyLineTest, BytesBothWaysAndHangUpWhenTheModemGoes) {
     LinePump();
     EXPECT_TRUE(LineHungUp());
     EXPECT_EQ(TDCommIsCarrier(), 0);
+}
+
+// XOFF from the caller holds the door's output until XON or any other byte; neither flow
+// byte reaches the game, the other byte does.
+TEST_F(TtyLineTest, XoffHoldsOutputUntilXonOrAnyByte) {
+    struct Case {
+        const char* resume;
+        std::string keys;
+    } cases[] = {{"\x11", "a"}, {"k", "ak"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resume);
+        LineUse(LineOpenTty(device.c_str(), -1));
+        TDCommOpen(1);
+        int line = LineCurrent()->fd();
+        auto read_keys = [&](size_t count) {
+            std::string keys;
+            int tries = 0;
+            do {
+                struct pollfd p = {line, POLLIN, 0};
+                poll(&p, 1, keys.size() < count ? 100 : 0);
+                LinePump();
+                keys += Drain();
+            } while (keys.size() < count && ++tries < 50);
+            return keys;
+        };
+        // The "a" is read once the XOFF behind it has been taken by the driver.
+        ASSERT_EQ(write(modem, "a\x13", 2), 2);
+        std::string keys = read_keys(1);
+        EXPECT_EQ(write(line, "-", 1), -1) << "output held after XOFF";
+        EXPECT_EQ(errno, EAGAIN);
+        ASSERT_EQ(write(modem, c.resume, 1), 1);
+        TDCommPuts("held");
+        LineFlush();
+        struct pollfd p = {modem, POLLIN, 0};
+        char got[16] = {};
+        ssize_t n = poll(&p, 1, 5000) == 1 ? read(modem, got, sizeof got) : 0;
+        EXPECT_EQ(std::string(got, n > 0 ? n : 0), "held");
+        keys += read_keys(c.keys.size() - keys.size());
+        EXPECT_EQ(keys, c.keys);
+        TDCommClose();
+    }
 }
 
 TEST_F(TtyLineTest, PortNumberNamesTheDeviceWhenNoneIsGiven) {

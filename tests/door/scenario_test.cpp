@@ -66,12 +66,16 @@ TEST(DoorSession, EveryLineCarriesColoursLinesAndKeys) {
 TEST(DoorSession, LineEditingKeepsItsLimits) {
     GameDir dir;
     Session door(dir, Door(dir, "gets 5\ngets 3\ngets 100\n", Link::Socket));
-    // Backspace on an empty line writes nothing; control characters are stored like
-    // letters; a 100 KB paste into a short line keeps what fits and never overflows.
-    door.type(std::string("\b\bab\bc\r"));
-    ASSERT_TRUE(door.wait_for_raw("[line ac]"));
+    // Backspace (BS or DEL) on an empty line writes nothing; other control characters are
+    // stored like letters, except NUL, which would cut the text short; a 100 KB paste into
+    // a short line keeps what fits and never overflows.
+    door.type(
+        std::string("\b\x7f"
+                    "ab\bc\x7f"
+                    "d\r"));
+    ASSERT_TRUE(door.wait_for_raw("[line ad]")) << harness::escape_bytes(door.raw());
     EXPECT_EQ(door.raw().find("\b \b\b \b"), std::string::npos);
-    door.type(std::string("\x01\x02\r"));
+    door.type(std::string("\x01\0\x02\r", 4));
     ASSERT_TRUE(door.wait_for_raw("[line \x01\x02]"));
     door.type(std::string(100 * 1024, 'z') + "\r");
     ASSERT_TRUE(door.wait_for_raw("[line " + std::string(99, 'z') + "]"));

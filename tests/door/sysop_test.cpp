@@ -278,6 +278,29 @@ TEST_F(SysopTest, F9EndsTheDoorWithCodeZero) {
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(SysopTest, SysopKeyDuringABreakableFileDoesNotHoldIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char path[] = "/tmp/fellgard-news-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = "first\nsecond\nthird\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    // F7 leaves the caller no time at all: a display that went on to wait for another key
+    // would end the door with the time-expired message instead of finishing.
+    EXPECT_EXIT(
+        {
+            TDMinutesLeft = -5;
+            ConsolePushKey(kF7);
+            TDDisplayBreakableFile(path);
+            bool shown = Trimmed(RowText(3)) == "third" && TDMinutesLeft == 0;
+            unlink(path);  // the death test's own copy of the file
+            exit(shown && !ConsoleKeyWaiting() ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+    unlink(path);
+}
+
 // --- chat ------------------------------------------------------------------------------
 
 // Runs the chat with the sysop's keys pushed and the caller's bytes on the line; once both

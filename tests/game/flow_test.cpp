@@ -263,8 +263,33 @@ TEST(GameFlow, ExpertModeAndTheDeathIslandDoor) {
         door->type("!");
         ASSERT_TRUE(door->wait_for("[Town Proper]?")) << door->describe();
         door->type("!");
+        // The residential district and back with Enter.
+        STEP(*door, "[Q]uit to BBS.", "R");
+        STEP(*door, "[R]eturn to Town proper.", "\r");
         QUIT(*door);
     }
+}
+
+TEST(GameFlow, PagesWaitForTheirOwnWarrior) {
+    Town town;
+    town.add(Resident(5, "Test Caller", "Brakka"));
+    const std::string other = "A page for record zero\n";
+    town.dir.write("0.PGE", other);
+    town.dir.write("5.PGE",
+                   "\x1b[32mQuint sent you this page:\x1b[37m\n\nMeet me at the gate\n"
+                   "\x1b[34m+==+==+==+==+\n\n");
+    auto door = town.call("Test Caller");
+    // The key-wait before any warrior is loaded shows nobody's pages.
+    STEP(*door, "<move along>", " ");
+    STEP(*door, "[Q]uit back to BBS.", "E");
+    STEP(*door, "Fellgard happenings", " ");
+    // His own page comes at the first key-wait after he is known, and is gone after it.
+    STEP(*door, "Meet me at the gate", " ");
+    ASSERT_TRUE(door->wait_for("[Q]uit to BBS.")) << door->describe();
+    EXPECT_FALSE(town.dir.exists("5.PGE"));
+    EXPECT_EQ(town.dir.read("0.PGE"), other);
+    EXPECT_EQ(door->raw().find("record zero"), std::string::npos);
+    QUIT(*door);
 }
 
 TEST(GameFlow, TownMenuFilesOfTheSysop) {
@@ -331,6 +356,27 @@ TEST(GameFlow, WakingAtHomeLeavesTheHouse) {
     memcpy(&after, bytes.data(), sizeof after);
     EXPECT_EQ(+after.flags[0], 0);
     EXPECT_EQ(+after.coins, 77u);
+    QUIT(*door);
+}
+
+TEST(PostOffice, MostWanted) {
+    Town town;
+    town.add(Resident(5, "Test Caller", "Brakka"));
+    play wanted = Resident(6, "Bob Caller", "Bobble");
+    wanted.level = 3;
+    town.add(wanted);
+    auto door = town.call("Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "P");
+    STEP(*door, "[R]eturn to town.", "M");
+    STEP(*door, "OverLord Grimbold does not have a", " ");
+    town.dir.write("WANTED.DAT", "6 2500\n");
+    STEP(*door, "[R]eturn to town.", "M");
+    ASSERT_TRUE(door->wait_for("OverLord Grimbold's MOST wanted resident!!")) << door->describe();
+    for (const char* line : {"          The Rank3, Bobble", "        Reward offered : 2500"})
+        EXPECT_TRUE(door->screen().contains(line)) << line << door->describe();
+    door->type(" ");
+    STEP(*door, "[R]eturn to town.", "R");
     QUIT(*door);
 }
 

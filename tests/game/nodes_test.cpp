@@ -2,12 +2,15 @@
 // holds the roster, the nodes count down on the sysop's screen and go on once it is free.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "game/multinode/presence.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
@@ -42,6 +45,17 @@ std::unique_ptr<Session> Call(const GameDir& dir, int node, const char* name) {
     options.env = {{"FELLGARD_DELAY_SCALE", "0.1"}};
     return std::make_unique<Session>(dir, options);
 }
+
+// Runs a block with the game directory as the working directory, as a node does.
+struct InDir {
+    std::string before;
+    explicit InDir(const std::string& path) {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) before = cwd;
+        EXPECT_EQ(chdir(path.c_str()), 0);
+    }
+    ~InDir() { EXPECT_EQ(chdir(before.c_str()), 0); }
+};
 
 }  // namespace
 
@@ -88,9 +102,22 @@ TEST(Nodes, WaitForTheRosterHeldElsewhereAndGoOn) {
             door->type(" ");
         }
         ASSERT_TRUE(door->wait_for("Your command")) << door->describe();
-        door->hangup();
-        EXPECT_EQ(door->wait_exit(), 0) << door->describe();
     }
+    // Both are on line. The second node dies without its exit handler: its presence file
+    // stays behind, but nobody holds it any more, so its warrior is off line.
+    {
+        InDir here(dir.path());
+        EXPECT_EQ(online(5), 1);
+        EXPECT_EQ(online(6), 1);
+        second->send_signal(SIGKILL);
+        EXPECT_EQ(second->wait_exit(), 128 + SIGKILL);
+        int dead = dir.read("5.MUL") == "Ashwin" ? 6 : 5;
+        EXPECT_TRUE(dir.exists(std::to_string(dead) + ".MUL"));
+        EXPECT_EQ(online(dead), 0);
+        EXPECT_EQ(online(11 - dead), 1);
+    }
+    first->hangup();
+    EXPECT_EQ(first->wait_exit(), 0) << first->describe();
     // Both warriors joined the town, each in a slot of his own.
     std::string roster = dir.read("PEOPLE.DAT");
     EXPECT_EQ(roster.size(), 7u * 309u);
