@@ -45,6 +45,10 @@ int ClockSecondsOfDay() {
     return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
 }
 
+void ClockAdvance(int64_t seconds) {
+    if (seconds > 0) offset_ms += seconds * 1000LL;
+}
+
 int ClockControlFd() {
     OpenControl();
     return control_fd;
@@ -63,7 +67,7 @@ bool ClockPumpControl() {
     line[used] = 0;
     long seconds = strtol(line, nullptr, 10);  // "+61" or "61"
     if (seconds <= 0) return false;
-    offset_ms += seconds * 1000LL;
+    ClockAdvance(seconds);
     return true;
 }
 

@@ -14,6 +14,8 @@ struct tm ClockLocalTime();
 int ClockSecondsOfDay();
 // Reads pending lines of the clock pipe; returns true when the clock moved.
 bool ClockPumpControl();
+// Moves the clock forward by `seconds` (what a line of the clock pipe does).
+void ClockAdvance(int64_t seconds);
 // Descriptor of the clock pipe for poll(), or -1.
 int ClockControlFd();
 // Scales a cosmetic delay by FELLGARD_DELAY_SCALE.
