@@ -238,13 +238,6 @@ void StartConsole() {
     if (wanted) ConsoleStart();  // without a terminal the screen stays in memory
 }
 
-void NoteTimeOn() {
-    struct tm now = ClockLocalTime();
-    timeonh = static_cast<int16_t>(now.tm_hour);
-    timeonm = static_cast<int16_t>(now.tm_min);
-    timeons = static_cast<int16_t>(now.tm_sec);
-}
-
 // A caller handed over without a drop file gives his name on the line.
 void LineLogon() {
     std::string name;
@@ -323,7 +316,7 @@ void TDInitialize(int argc, char** argv) {
     TDCommSetPort(TDLockedBaudRate ? TDLockedBaudRate : TDBaudRate, 8, 0, 1);
     StartConsole();
     TDAtExit(TDExitHandler);
-    NoteTimeOn();
+    TDMarkTimeOn();
     UIFill(1, 1, 25, 80, ' ', 7);
     UICursorMove(1, 1);
     TDStatusLine();

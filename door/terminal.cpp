@@ -311,24 +311,24 @@ namespace {
     TDExit(0);
 }
 
-// Seconds of the day, counted on from `start` across midnight.
-int SecondsSince(int start) {
-    int now = ClockSecondsOfDay();
-    if (now < start) now += 86400;
-    return now;
+// Whole seconds of the door's clock. Elapsed time is counted on these, not on the time of
+// day: they run on across midnight and do not jump when daylight saving ends.
+int64_t NowSeconds() {
+    return ClockNowMs() / 1000;
 }
 
-int StartSeconds() {
-    return timeonh * 3600 + timeonm * 60 + timeons;
+// When the caller came in; -1 until TDMarkTimeOn.
+int64_t timeon_at = -1;
+
+int64_t TimeOnAt() {
+    if (timeon_at < 0) TDMarkTimeOn();
+    return timeon_at;
 }
 
-// Milliseconds until the clock reaches second `target` (counted like SecondsSince).
-int MsUntil(int start, int target) {
-    int64_t ms = ClockNowMs();
-    struct tm t = ClockLocalTime();
-    int64_t now_ms = (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec) * 1000LL + ms % 1000;
-    if (now_ms < start * 1000LL) now_ms += 86400 * 1000LL;
-    int64_t wait = target * 1000LL - now_ms;
+// Milliseconds until the clock reaches whole second `target`, plus one so the wake-up
+// falls inside that second.
+int MsUntil(int64_t target) {
+    int64_t wait = target * 1000 - ClockNowMs();
     if (wait < 0) wait = 0;
     if (wait > 3600 * 1000) wait = 3600 * 1000;
     return static_cast<int>(wait) + 1;
@@ -338,7 +338,7 @@ int MsUntil(int start, int target) {
 
 int TDGetch() {
     for (;;) {
-        int start = ClockSecondsOfDay();
+        int64_t start = NowSeconds();
         TDStatusLine();
         if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
         int silent_minutes = 0;
@@ -351,16 +351,15 @@ int TDGetch() {
             if (CallerConnected() && TDCommKeyPressed()) return TDCommGetch();
             if (DoorHangupSignalled()) TDExit(0);
             if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
-            if (SecondsSince(start) - start > 60) {
+            if (NowSeconds() - start > 60) {
                 TDStatusLine();
-                start = ClockSecondsOfDay();
+                start = NowSeconds();
                 if (++silent_minutes == 3) Expire("\nKeyboard input time has expired!\n");
             }
             if (TDTimeLeft() < 1) Expire("\nSorry, your time has expired!\n");
             // Sleep until the next minute of silence or the end of the caller's time.
-            int wait = MsUntil(start, start + 61);
-            int limit = StartSeconds() + TDMinutesLeft * 60;
-            int until_limit = MsUntil(StartSeconds(), limit);
+            int wait = MsUntil(start + 61);
+            int until_limit = MsUntil(TimeOnAt() + TDMinutesLeft * 60);
             DoorWait(until_limit < wait ? until_limit : wait);
         }
     }
@@ -453,9 +452,16 @@ void TDDisplayBreakableFile(const char* path) {
     DisplayFile(path, true);
 }
 
+void TDMarkTimeOn() {
+    struct tm now = ClockLocalTime();
+    timeonh = static_cast<int16_t>(now.tm_hour);
+    timeonm = static_cast<int16_t>(now.tm_min);
+    timeons = static_cast<int16_t>(now.tm_sec);
+    timeon_at = NowSeconds();
+}
+
 int TDTimeOn() {
-    int start = StartSeconds();
-    return (SecondsSince(start) - start) / 60;
+    return static_cast<int>((NowSeconds() - TimeOnAt()) / 60);
 }
 
 int TDTimeLeft() {

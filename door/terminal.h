@@ -23,6 +23,8 @@ char* TDGets(char* buffer, int size);
 void TDDisplayFile(const char* path);
 void TDDisplayBreakableFile(const char* path);
 int TDTimeOn();
+// Notes the moment the caller came in (timeonh, timeonm, timeons and the door's clock).
+void TDMarkTimeOn();
 int TDTimeLeft();
 
 // The local screen interpreter alone (no line).

@@ -126,10 +126,7 @@ class SysopTest : public ::testing::Test {
         TDAnsiColor = 1;
         TDBaudRate = 0;
         TDMinutesLeft = 60;
-        struct tm now = ClockLocalTime();
-        timeonh = static_cast<int16_t>(now.tm_hour);
-        timeonm = static_cast<int16_t>(now.tm_min);
-        timeons = static_cast<int16_t>(now.tm_sec);
+        TDMarkTimeOn();
         snprintf(TDUserName, sizeof TDUserName, "Brandt Halloway");
         snprintf(TDDoorName, sizeof TDDoorName, "Fellgard");
         TDSecurityLevel = 30;

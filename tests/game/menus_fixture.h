@@ -49,10 +49,7 @@ class CallerTest : public ::testing::Test {
         TDAnsiColor = 1;
         TDBaudRate = 38400;
         TDMinutesLeft = 60;
-        struct tm now = ClockLocalTime();
-        timeonh = now.tm_hour;
-        timeonm = now.tm_min;
-        timeons = now.tm_sec;
+        TDMarkTimeOn();
         LineUse(std::make_unique<CapturedLine>(&sent_));
         port_open = 1;
 
