@@ -28,10 +28,6 @@ int16_t crow = 1, ccol = 1;
 char buffer[255];
 int ansipos = 0;
 
-// PC colour number -> ANSI digit, and ANSI colour -> PC colour (the same permutation).
-const char kAnsiDigit[] = "04261537";
-const int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 bool CallerConnected() {
     return TDBaudRate != 0;
 }
@@ -181,21 +177,6 @@ void PlainText(int ch) {
 }
 
 }  // namespace
-
-int TDApplySgr(int attr, int n) {
-    if (n == 0) return 7;
-    if (n == 1) return attr | 0x08;
-    if (n == 5) return attr | 0x80;
-    if (n >= 30 && n <= 37) return (attr & ~0x07) | kPcColour[n - 30];
-    if (n >= 40 && n <= 47) return (attr & ~0x70) | (kPcColour[n - 40] << 4);
-    return attr;
-}
-
-const char* TDAttrSequence(int attr, char out[16]) {
-    snprintf(out, 16, "\x1b[0%s%s;3%c;4%cm", (attr & 0x80) ? ";5" : "", (attr & 0x08) ? ";1" : "",
-             kAnsiDigit[attr & 7], kAnsiDigit[(attr >> 4) & 7]);
-    return out;
-}
 
 void TDLocalReset() {
     ansipos = 0;

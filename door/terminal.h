@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "door/pctext.h"
+
 extern int16_t TDAnsiColor;
 extern int32_t TDBaudRate;
 extern int16_t TDMinutesLeft;
@@ -31,10 +33,6 @@ int TDTimeLeft();
 void TDLocalPutch(int ch);
 // Puts the local interpreter back to plain text, light grey on black, cursor save at 1,1.
 void TDLocalReset();
-// The colour sequence for an attribute byte, e.g. 0x0E -> "\e[0;1;33;40m".
-const char* TDAttrSequence(int attr, char out[16]);
-// Applies one SGR number to an attribute byte.
-int TDApplySgr(int attr, int n);
 
 // Sends what is buffered to the caller and redraws the local console.
 void TDFlush();

@@ -12,6 +12,7 @@
 #include "game/core/records.h"
 #include "game/core/roster.h"
 #include "game/mail/mail.h"
+#include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
@@ -101,29 +102,6 @@ play Resident(int record, const char* player, const char* name, bool today = fal
     warrior.year = now.year;
     return warrior;
 }
-
-// Waits for `text` on the caller's screen, then types `keys`.
-#define STEP(door, text, keys)                                   \
-    do {                                                         \
-        ASSERT_TRUE((door).wait_for(text)) << (door).describe(); \
-        (door).type(keys);                                       \
-    } while (0)
-
-// From the welcome screen through the news into the town menu of a returning warrior.
-#define ENTER_TOWN(door)                        \
-    do {                                        \
-        STEP(door, "<move along>", " ");        \
-        STEP(door, "[Q]uit back to BBS.", "E"); \
-        STEP(door, "Fellgard happenings", " "); \
-    } while (0)
-
-#define QUIT(door)                                             \
-    do {                                                       \
-        STEP(door, "[Q]uit to BBS.", "Q");                     \
-        STEP(door, "what is your decision? (Y/N)", "Y");       \
-        STEP(door, "you alone control your destiny!", " ");    \
-        EXPECT_EQ((door).wait_exit(), 0) << (door).describe(); \
-    } while (0)
 
 TEST(GameFlow, NewCallerCreatesAWarrior) {
     Town town;

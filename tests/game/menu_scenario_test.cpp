@@ -8,6 +8,7 @@
 
 #include "game/core/records.h"
 #include "game/core/roster.h"
+#include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
@@ -53,19 +54,6 @@ struct MenuTown {
         return std::make_unique<Session>(dir, options);
     }
 };
-
-#define STEP(door, text, keys)                                   \
-    do {                                                         \
-        ASSERT_TRUE((door).wait_for(text)) << (door).describe(); \
-        (door).type(keys);                                       \
-    } while (0)
-
-#define ENTER_TOWN(door)                        \
-    do {                                        \
-        STEP(door, "<move along>", " ");        \
-        STEP(door, "[Q]uit back to BBS.", "E"); \
-        STEP(door, "Fellgard happenings", " "); \
-    } while (0)
 
 TEST(MenuScenario, AnsiTownMenuAndTheStatsScreen) {
     MenuTown town;

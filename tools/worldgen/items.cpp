@@ -64,50 +64,54 @@ void RequireRecordZero(const std::vector<SourceLine>& lines, const std::map<int6
 
 }  // namespace
 
-std::vector<WEAPON> BuildWeapons(const std::vector<SourceLine>& lines, Problems& problems) {
-    std::vector<WEAPON> list(WEAPON_COUNT, WEAPON{});
+namespace {
+
+// A shop's price list: each source line fills one record through `fill`.
+template <typename Item, typename Fill>
+std::vector<Item> BuildShopList(const std::vector<SourceLine>& lines, int count, const char* file,
+                                Problems& problems, Fill fill) {
+    std::vector<Item> list(count, Item{});
     std::map<int64_t, int> taken;
     std::map<std::string, int> names;
     for (const SourceLine& line : lines) {
-        WEAPON w{};
         int64_t record = 0, bonus = 0, cost = 0;
         int16_t dice = 0, sides = 0;  // aligned copies for the packed record
         std::string name;
         if (!ParseShopItem(line, taken, names, record, name, dice, sides, bonus, cost, problems)) {
             continue;
         }
-        SetField(w.weapon, sizeof w.weapon, name);
-        w.weapond = dice;
-        w.weapons = sides;
-        w.weaponb = static_cast<int16_t>(bonus);
-        w.cost = static_cast<int32_t>(cost);
-        list[record] = w;
+        Item item{};
+        fill(item, name, dice, sides, static_cast<int16_t>(bonus), static_cast<int32_t>(cost));
+        list[record] = item;
     }
-    RequireRecordZero(lines, taken, "weapons.txt", problems);
+    RequireRecordZero(lines, taken, file, problems);
     return list;
 }
 
+}  // namespace
+
+std::vector<WEAPON> BuildWeapons(const std::vector<SourceLine>& lines, Problems& problems) {
+    return BuildShopList<WEAPON>(lines, WEAPON_COUNT, "weapons.txt", problems,
+                                 [](WEAPON& w, const std::string& name, int16_t dice, int16_t sides,
+                                    int16_t bonus, int32_t cost) {
+                                     SetField(w.weapon, sizeof w.weapon, name);
+                                     w.weapond = dice;
+                                     w.weapons = sides;
+                                     w.weaponb = bonus;
+                                     w.cost = cost;
+                                 });
+}
+
 std::vector<ARMOUR> BuildArmours(const std::vector<SourceLine>& lines, Problems& problems) {
-    std::vector<ARMOUR> list(ARMOUR_COUNT, ARMOUR{});
-    std::map<int64_t, int> taken;
-    std::map<std::string, int> names;
-    for (const SourceLine& line : lines) {
-        ARMOUR a{};
-        int64_t record = 0, bonus = 0, cost = 0;
-        int16_t dice = 0, sides = 0;  // aligned copies for the packed record
-        std::string name;
-        if (!ParseShopItem(line, taken, names, record, name, dice, sides, bonus, cost, problems)) {
-            continue;
-        }
-        SetField(a.armour, sizeof a.armour, name);
-        a.armourd = dice;
-        a.armours = sides;
-        a.armourb = static_cast<int16_t>(bonus);
-        a.cost = static_cast<int32_t>(cost);
-        list[record] = a;
-    }
-    RequireRecordZero(lines, taken, "armour.txt", problems);
-    return list;
+    return BuildShopList<ARMOUR>(lines, ARMOUR_COUNT, "armour.txt", problems,
+                                 [](ARMOUR& a, const std::string& name, int16_t dice, int16_t sides,
+                                    int16_t bonus, int32_t cost) {
+                                     SetField(a.armour, sizeof a.armour, name);
+                                     a.armourd = dice;
+                                     a.armours = sides;
+                                     a.armourb = bonus;
+                                     a.cost = cost;
+                                 });
 }
 
 std::vector<MAGIC> BuildMagic(const std::vector<SourceLine>& lines, Problems& problems) {
