@@ -4,7 +4,6 @@
 // way out.
 #include "game/core/flow.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,11 +41,6 @@ constexpr int kPromptSteps = 400;
 
 void LocalOnly(const char* text) {
     for (const char* p = text; *p; ++p) TDLocalPutch(static_cast<unsigned char>(*p));
-}
-
-int UpperKey() {
-    int key = TDGetch();
-    return key < 256 ? toupper(key) : key;
 }
 
 bool Exists(const std::string& path) {
@@ -113,7 +107,7 @@ void AnnounceMail() {
     MI('R', "Read now.");
     MI('W', "Wait til later.");
     MC();
-    if (UpperKey() == 'R') MailRead();
+    if (menukey() == 'R') MailRead();
 }
 
 // A warrior who stayed the night at home is no longer there once he wakes.
@@ -251,7 +245,7 @@ int welcome() {
         MI('Q', "Quit back to BBS.");
         TDSetColor(15, 0);
         TDPrintf("\nYour command %s?", TDUserFirstName);
-        int key = UpperKey();
+        int key = menukey();
         if (key == 'L') {
             TDClrScr();
             RA("RANK.ANS");
@@ -285,7 +279,7 @@ int quit() {
         TDSetColor(15, 0);
         TDPrintf("%s, what is your decision? (Y/N)", WarriorName().c_str());
     }
-    if (UpperKey() != 'Y') return 0;
+    if (menukey() != 'Y') return 0;
     SetWhere(WHERE_TOWN);
     TDSetColor(10, 0);
     TDPrintf("\n%s, you alone control your destiny!", WarriorName().c_str());

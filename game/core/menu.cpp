@@ -8,6 +8,7 @@
 #include "door/terminal.h"
 #include "game/core/globals.h"
 #include "game/core/share.h"
+#include "game/core/status.h"
 
 namespace {
 
@@ -170,4 +171,21 @@ std::string ShownField(const char* field, size_t width) {
         if (ch >= 32 && ch != 127) shown.push_back(static_cast<char>(ch));
     }
     return shown;
+}
+
+int menukey() {
+    int key = TDGetch();
+    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+bool commonkey(int key) {
+    if (key == '!') {
+        EXPERT = !EXPERT;
+        return true;
+    }
+    if (key == 'Y') {
+        you();
+        return true;
+    }
+    return false;
 }

@@ -11,6 +11,7 @@
 #include "door/terminal.h"
 #include "game/core/flow.h"
 #include "game/core/globals.h"
+#include "game/core/menu.h"
 #include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/multinode/presence.h"
@@ -58,11 +59,6 @@ void TrimBlanks(char* name) {
     name[length] = '\0';
 }
 
-int UpperKey() {
-    int key = TDGetch();
-    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
-}
-
 [[noreturn]] void TownFull() {
     TDSetColor(14, 0);
     TDPuts("\n\nSorry the town is full. You will have to wait for an opening.\n\n");
@@ -96,7 +92,7 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
     if (name[0] == '\0') {
         TDSetColor(14, 0);
         TDPuts("\n\nDo you wish to ABORT [Y/N]?");
-        return UpperKey() == 'Y' ? NAME_GIVEN_UP : NAME_AGAIN;
+        return menukey() == 'Y' ? NAME_GIVEN_UP : NAME_AGAIN;
     }
     if (std::strlen(name) < 2) return NAME_AGAIN;
     std::vector<play> roster = rosterload();
@@ -111,7 +107,7 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
     TDPrintf("%s ", name);
     TDSetColor(3, 0);
     TDPuts("? ");
-    return UpperKey() == 'Y' ? NAME_CHOSEN : NAME_AGAIN;
+    return menukey() == 'Y' ? NAME_CHOSEN : NAME_AGAIN;
 }
 
 }  // namespace

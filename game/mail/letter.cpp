@@ -98,8 +98,7 @@ EscChoice EscMenu() {
     MI('A', "Abort.");
     MI('C', "Continue.");
     MC();
-    int key = TDGetch();
-    if (key < 256) key = toupper(key);
+    int key = menukey();
     if (key == 'A') return ESC_ABORT;
     if (key == 'S') return ESC_SAVE;
     // The options began four rows above the prompt; the text typed, two rows above them.

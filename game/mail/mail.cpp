@@ -297,8 +297,8 @@ void mail() {
         snprintf(DMK.where, sizeof DMK.where, "%s", WHERE_POST_OFFICE);
         pwrite(DMK);
         PostOfficeMenu();
-        int key = TDGetch();
-        if (key < 256) key = toupper(key);
+        int key = menukey();
+        if (commonkey(key)) continue;
         switch (key) {
             case 'S':
                 SendMail();
@@ -311,12 +311,6 @@ void mail() {
                 break;
             case 'M':
                 MostWanted();
-                break;
-            case 'Y':
-                you();
-                break;
-            case '!':
-                EXPERT = !EXPERT;
                 break;
             case 'R':
             case 13:

@@ -1,6 +1,5 @@
 // The residential district: resident fights, the neighbourhoods, the housing authority
 // and the visitors' centre.
-#include <cctype>
 #include <cstdio>
 
 #include "door/terminal.h"
@@ -31,15 +30,9 @@ void residential() {
     snprintf(DMK.where, sizeof DMK.where, "%s", WHERE_RESIDENTIAL);
     while (!DONE) {
         ResidentialMenu();
-        int key = TDGetch();
-        if (key < 256) key = toupper(key);
+        int key = menukey();
+        if (commonkey(key)) continue;
         switch (key) {
-            case 'Y':
-                you();
-                break;
-            case '!':
-                EXPERT = !EXPERT;
-                break;
             case 'R':
             case 13:
                 return;

@@ -1,7 +1,6 @@
 // The town proper: the main menu of the game, one key per location.
 #include "game/town/town.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "door/terminal.h"
@@ -49,8 +48,8 @@ void town() {
         snprintf(DMK.where, sizeof DMK.where, "%s", WHERE_TOWN);
         pwrite(DMK);
         TownMenu();
-        int key = TDGetch();
-        if (key < 256) key = toupper(key);
+        int key = menukey();
+        if (commonkey(key)) continue;
         switch (key) {
             case 'P':
                 mail();
@@ -58,14 +57,8 @@ void town() {
             case 'R':
                 residential();
                 break;
-            case 'Y':
-                you();
-                break;
             case 'Q':
                 DONE = static_cast<int16_t>(quit());
-                break;
-            case '!':
-                EXPERT = !EXPERT;
                 break;
             default:
                 break;
