@@ -55,10 +55,6 @@ bool WhereIs(const char* place) {
     return strncmp(DMK.where, place, sizeof DMK.where) == 0;
 }
 
-void SetWhere(const char* where) {
-    snprintf(DMK.where, sizeof DMK.where, "%s", where);
-}
-
 std::string WarriorName() {
     return ShownField(DMK.name, sizeof DMK.name);
 }

@@ -1,5 +1,7 @@
 #include "game/core/globals.h"
 
+#include <cstdio>
+
 play DMK{};
 enemy OVR{};
 char level[LEVEL_COUNT][LEVEL_NAME_SIZE]{};
@@ -11,4 +13,8 @@ bool PlayerLoaded = false;
 const char* LevelTitle(int number) {
     if (number < 0 || number >= LEVEL_COUNT) return "";
     return level[number];
+}
+
+void SetWhere(const char* where) {
+    snprintf(DMK.where, sizeof DMK.where, "%s", where);
 }

@@ -23,5 +23,8 @@ extern int16_t RIP;
 // handler never writes a half-read record over somebody else's.
 extern bool PlayerLoaded;
 
+// Sets where the warrior is (DMK.where), as other nodes see it.
+void SetWhere(const char* where);
+
 // The level title for a level number from a record, or "" for a number outside the table.
 const char* LevelTitle(int number);

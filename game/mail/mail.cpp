@@ -294,7 +294,7 @@ void PostOfficeMenu() {
 
 void mail() {
     while (!DONE) {
-        snprintf(DMK.where, sizeof DMK.where, "%s", WHERE_POST_OFFICE);
+        SetWhere(WHERE_POST_OFFICE);
         pwrite(DMK);
         PostOfficeMenu();
         int key = menukey();

@@ -27,7 +27,7 @@ void ResidentialMenu() {
 // visitors' centre (V) open as their places are built; until then their keys do nothing.
 // The record is not written here: the town writes it again on the way back.
 void residential() {
-    snprintf(DMK.where, sizeof DMK.where, "%s", WHERE_RESIDENTIAL);
+    SetWhere(WHERE_RESIDENTIAL);
     while (!DONE) {
         ResidentialMenu();
         int key = menukey();

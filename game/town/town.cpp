@@ -45,7 +45,7 @@ void TownMenu() {
 // keys do nothing.
 void town() {
     while (!DONE) {
-        snprintf(DMK.where, sizeof DMK.where, "%s", WHERE_TOWN);
+        SetWhere(WHERE_TOWN);
         pwrite(DMK);
         TownMenu();
         int key = menukey();
