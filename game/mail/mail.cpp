@@ -118,8 +118,7 @@ void ShowMailbox(const std::string& box) {
             if (answerable) MI('R', "Reply.");
             MI('C', "Continue.");
             MC();
-            int key = TDGetch();
-            if (answerable && key < 256 && toupper(key) == 'R') {
+            if (menukey() == 'R' && answerable) {
                 std::string to = sender;
                 if (!to.empty() && to.back() == '\n') to.pop_back();
                 MailWrite(to.c_str(), DMK.record, MailboxName(reply).c_str());
@@ -203,9 +202,7 @@ void SendMail() {
     std::string name = ShownField(resident.name, sizeof resident.name);
     TDSetColor(14, 0);
     TDPrintf("\nYou want to mail %s ? ", name.c_str());
-    int key = TDGetch();
-    if (key < 256 && toupper(key) == 'Y')
-        MailWrite(name.c_str(), DMK.record, MailboxName(resident.record).c_str());
+    if (menukey() == 'Y') MailWrite(name.c_str(), DMK.record, MailboxName(resident.record).c_str());
 }
 
 void GetMail() {

@@ -13,6 +13,12 @@
 TEST(Runner, ExitCodeDirectoryAndDescriptors) {
     char before[PATH_MAX];
     ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    // Standard input of a pipe of our own: the one we inherited is shared with other
+    // test programs running beside us, and its flags are theirs too.
+    int saved_stdin = dup(0);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    dup2(pipe_fds[0], 0);
     int flags = fcntl(0, F_GETFL);
     ASSERT_GE(flags, 0);
     fcntl(0, F_SETFL, flags | O_NONBLOCK);
@@ -40,7 +46,10 @@ TEST(Runner, ExitCodeDirectoryAndDescriptors) {
     unlink(out.c_str());
     EXPECT_EQ(child_flags & O_NONBLOCK, 0u);
     EXPECT_TRUE(fcntl(0, F_GETFL) & O_NONBLOCK);
-    fcntl(0, F_SETFL, flags);
+    dup2(saved_stdin, 0);
+    close(saved_stdin);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
 
     char* missing[] = {const_cast<char*>("no-such-program-here"), nullptr};
     EXPECT_EQ(RunProgram("no-such-program-here", missing), -1);
