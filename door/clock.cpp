@@ -1,4 +1,6 @@
-// The door's clock: the wall clock plus the seconds a test has moved it forward.
+// The one clock of the game and its programs: the wall clock plus the seconds a test has
+// moved it forward. It knows nothing of the caller, so the storage layer and the sysop's
+// programs use it too.
 #include "door/clock.h"
 
 #include <fcntl.h>
@@ -7,9 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include "door/terminal.h"
-#include "door/wait.h"
 
 namespace {
 
@@ -82,24 +81,4 @@ int ClockScaleMs(int ms) {
         }
     }
     return static_cast<int>(ms * delay_scale);
-}
-
-void TDDelay(int ms) {
-    TDFlush();
-    int scaled = ClockScaleMs(ms);
-    if (scaled <= 0) return;
-    struct timespec now, end;
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    end.tv_sec += scaled / 1000;
-    end.tv_nsec += (scaled % 1000) * 1000000L;
-    if (end.tv_nsec >= 1000000000L) {
-        end.tv_sec++;
-        end.tv_nsec -= 1000000000L;
-    }
-    for (;;) {
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        int64_t left = (end.tv_sec - now.tv_sec) * 1000LL + (end.tv_nsec - now.tv_nsec) / 1000000;
-        if (left <= 0 || DoorHangupSignalled()) return;
-        DoorSleep(static_cast<int>(left));
-    }
 }

@@ -20,5 +20,3 @@ void ClockAdvance(int64_t seconds);
 int ClockControlFd();
 // Scales a cosmetic delay by FELLGARD_DELAY_SCALE.
 int ClockScaleMs(int ms);
-// A cosmetic delay: output goes out first, then the door sleeps the scaled time.
-void TDDelay(int ms);

@@ -185,6 +185,14 @@ void TDLocalReset() {
     UIBack = 0;
 }
 
+void TDLocalPrintAt(int x, int y, const char* text) {
+    UIOutStr(y, x, text);
+}
+
+void TDLocalClrScr() {
+    ClearTextArea();
+}
+
 void TDLocalPutch(int ch) {
     ch &= 0xFF;
     if (UICursorRow() > 23) {
@@ -281,6 +289,22 @@ int TDKeyPressed() {
     DoorPollNow();
     if (UIKeyPressed()) return 1;
     return CallerConnected() && TDCommKeyPressed() ? 1 : 0;
+}
+
+int TDWaitKey(int ms) {
+    if (TDKeyPressed()) return 1;
+    if (LineHungUp() || DoorHangupSignalled()) return -1;
+    DoorWait(ms);
+    if (TDKeyPressed()) return 1;
+    return LineHungUp() || DoorHangupSignalled() ? -1 : 0;
+}
+
+int TDWhereX() {
+    return UICursorColumn();
+}
+
+int TDWhereY() {
+    return UICursorRow();
 }
 
 namespace {

@@ -28,9 +28,24 @@ int TDTimeOn();
 // Notes the moment the caller came in (timeonh, timeonm, timeons and the door's clock).
 void TDMarkTimeOn();
 int TDTimeLeft();
+// A cosmetic delay: output goes out first, then the door sleeps the scaled time
+// (FELLGARD_DELAY_SCALE); a hang-up ends it early.
+void TDDelay(int ms);
+
+// Where the cursor stands on the local copy of the caller's screen (column and row from 1).
+int TDWhereX();
+int TDWhereY();
+// Waits up to `ms` milliseconds for a key from the caller or the sysop, without taking it:
+// 1 when a key is waiting, 0 when the time passed, -1 when the caller is gone.
+int TDWaitKey(int ms);
 
 // The local screen interpreter alone (no line).
 void TDLocalPutch(int ch);
+// Writes `text` at column x, row y of the local screen only (the sysop's notices).
+void TDLocalPrintAt(int x, int y, const char* text);
+// Clears the caller's part of the local screen (rows 1-23) and homes its cursor, sending
+// nothing to the line: for messages meant for the sysop alone.
+void TDLocalClrScr();
 // Puts the local interpreter back to plain text, light grey on black, cursor save at 1,1.
 void TDLocalReset();
 

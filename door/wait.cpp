@@ -122,3 +122,23 @@ void DoorChildSignals() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
+
+void TDDelay(int ms) {
+    TDFlush();
+    int scaled = ClockScaleMs(ms);
+    if (scaled <= 0) return;
+    struct timespec now, end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += scaled / 1000;
+    end.tv_nsec += (scaled % 1000) * 1000000L;
+    if (end.tv_nsec >= 1000000000L) {
+        end.tv_sec++;
+        end.tv_nsec -= 1000000000L;
+    }
+    for (;;) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t left = (end.tv_sec - now.tv_sec) * 1000LL + (end.tv_nsec - now.tv_nsec) / 1000000;
+        if (left <= 0 || DoorHangupSignalled()) return;
+        DoorSleep(static_cast<int>(left));
+    }
+}

@@ -11,14 +11,12 @@
 
 #include "door/clock.h"
 #include "door/files.h"
-#include "door/line.h"
-#include "door/screen.h"
 #include "door/startup.h"
 #include "door/terminal.h"
-#include "door/wait.h"
 #include "game/core/globals.h"
 #include "game/core/lists.h"
 #include "game/core/menu.h"
+#include "game/core/newuser.h"
 #include "game/core/random.h"
 #include "game/core/roster.h"
 #include "game/core/share.h"
@@ -62,8 +60,7 @@ std::string WarriorName() {
 // ---- Start-up ----
 
 void RosterMissing() {
-    UIFill(1, 1, 23, 80, ' ', 7);
-    UICursorMove(1, 1);
+    TDLocalClrScr();
     const char* message = "\n\nThe Sysop needs to run DMKINIT.EXE to initialize Fellgard";
     LocalOnly(message);
     fprintf(stderr, "%s\n", message + 2);
@@ -163,12 +160,21 @@ void ExitHandler() {
     out();
 }
 
+// The waits for shared files count down on the sysop's screen only, pause through the
+// door, and end the game through the door's exit handlers.
+void CountdownOnLocalScreen(const char* line) {
+    TDLocalPrintAt(1, 23, line);
+}
+void ShareThroughDoor() {
+    share_hooks = {CountdownOnLocalScreen, TDDelay, TDExit};
+}
+
 }  // namespace
 
 // ---- The helpers every location uses ----
 
 void keywait() {
-    int row = UICursorRow(), col = UICursorColumn();
+    int row = TDWhereY(), col = TDWhereX();
     if (TDTimeLeft() < 10) {
         TDSetColor(15, 0);
         TDPrintf("Your only have %d minutes left.\n", TDTimeLeft());
@@ -179,10 +185,7 @@ void keywait() {
         TDPuts("\r<move along>");
         colour = colour == 14 ? 2 : colour + 1;
         int ms = ClockScaleMs(kPromptStepMs);
-        if (ms <= 0 || step >= kPromptSteps || LineHungUp() || DoorHangupSignalled() ||
-            TDTimeLeft() < 1)
-            break;
-        DoorWait(ms);
+        if (ms <= 0 || step >= kPromptSteps || TDTimeLeft() < 1 || TDWaitKey(ms) < 0) break;
     }
     TDGetch();
     TDPuts("\r            \r");
@@ -301,6 +304,7 @@ int game(int argc, char** argv) {
     TDInitialize(argc, argv);
     snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
     TDAtExit(ExitHandler);
+    ShareThroughDoor();
     if (!Exists("PEOPLE.DAT")) RosterMissing();
     out_armed = true;
     CheckTerminal();

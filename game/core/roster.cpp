@@ -7,19 +7,11 @@
 #include <string>
 
 #include "door/clock.h"
-#include "door/startup.h"
-#include "door/terminal.h"
-#include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/menu.h"
 #include "game/core/share.h"
-#include "game/core/status.h"
-#include "game/multinode/presence.h"
 
 namespace {
 
 constexpr off_t kRecordSize = sizeof(play);
-constexpr int kNameBufferSize = 16;  // a warrior's name is at most 15 characters
 
 bool IsControl(unsigned char c) {
     return c < 32 || c == 127;
@@ -48,66 +40,6 @@ std::vector<play> LoadFrom(SharedFile& file) {
         record.record = static_cast<int32_t>(n);  // the place in the file is the number
     }
     return roster;
-}
-
-// Blanks around a name would make it look like another, or like no name at all.
-void TrimBlanks(char* name) {
-    size_t start = std::strspn(name, " ");
-    size_t length = std::strlen(name + start);
-    while (length > 0 && name[start + length - 1] == ' ') --length;
-    std::memmove(name, name + start, length);
-    name[length] = '\0';
-}
-
-[[noreturn]] void TownFull() {
-    TDSetColor(14, 0);
-    TDPuts("\n\nSorry the town is full. You will have to wait for an opening.\n\n");
-    keywait();
-    TDExit(1);
-}
-
-void Duplicate() {
-    TDSetColor(14, 0);
-    TDPuts("\n\nSorry we have a warrior by that name already\n");
-    TDSetColor(1, 0);
-    TDPuts("\n<Hit a key to try again>");
-    TDGetch();
-}
-
-enum NameAnswer { NAME_GIVEN_UP, NAME_AGAIN, NAME_CHOSEN };
-
-// One round of the name dialogue; a chosen name is left in `name`.
-NameAnswer AskName(char (&name)[kNameBufferSize]) {
-    TDSetColor(9, 0);
-    TDClrScr();
-    TDPrintf("%s, welcome to Fellgard,\n\n", TDUserFirstName);
-    TDPuts("Being new to the fields you must first choose a new name.\n\n");
-    TDSetColor(3, 0);
-    TDPuts("What would you like to be called -> ");
-    TDSetColor(11, 0);
-    char typed[kNameBufferSize] = "";
-    TDGets(typed, sizeof typed);
-    copytext(name, sizeof name, typed);  // a name shown to every caller carries no controls
-    TrimBlanks(name);
-    if (name[0] == '\0') {
-        TDSetColor(14, 0);
-        TDPuts("\n\nDo you wish to ABORT [Y/N]?");
-        return menukey() == 'Y' ? NAME_GIVEN_UP : NAME_AGAIN;
-    }
-    if (std::strlen(name) < 2) return NAME_AGAIN;
-    std::vector<play> roster = rosterload();
-    if (static_cast<int>(roster.size()) >= ROSTER_MAX) TownFull();
-    if (nametaken(roster, name, OVR.name)) {
-        Duplicate();
-        return NAME_AGAIN;
-    }
-    TDSetColor(3, 0);
-    TDPuts("\nYou want to be known as ");
-    TDSetColor(11, 0);
-    TDPrintf("%s ", name);
-    TDSetColor(3, 0);
-    TDPuts("? ");
-    return menukey() == 'Y' ? NAME_CHOSEN : NAME_AGAIN;
 }
 
 }  // namespace
@@ -212,30 +144,6 @@ int pwrite(play& record) {
     return 1;
 }
 
-int newuser() {
-    for (;;) {
-        char name[kNameBufferSize] = "";
-        NameAnswer answer = AskName(name);
-        if (answer == NAME_GIVEN_UP) return 0;
-        if (answer == NAME_AGAIN) continue;
-        TDClrScr();
-        TDSetColor(15, 0);
-        TDPrintf("%s\n\n", TDDoorName);
-        TDSetColor(10, 0);
-        TDDisplayFile("NEWUSER.TXT");
-        keywait();
-        // Another node may have taken the name or the last room while this caller read.
-        int slot = rosterclaim(DMK, name, TDUserName, TDBBSName, OVR.name);
-        if (slot == CLAIM_FULL) TownFull();
-        if (slot == CLAIM_TAKEN) {
-            Duplicate();
-            continue;
-        }
-        rank();
-        return 1;
-    }
-}
-
 int findplayer(const std::vector<play>& roster, const char* username) {
     for (size_t n = 0; n < roster.size(); ++n) {
         const play& resident = roster[n];
@@ -258,16 +166,4 @@ int rosterclaim(play& out, const char* name, const char* player, const char* fro
     newwarrior(out, slot, player, name, from);
     ShareMustWriteAt(file, slot * kRecordSize, &out, sizeof out);
     return slot;
-}
-
-int pfile() {
-    std::vector<play> roster = rosterload();
-    int found = findplayer(roster, TDUserName);
-    if (found >= 0)
-        DMK = roster[static_cast<size_t>(found)];
-    else if (!newuser())
-        return 0;
-    PlayerLoaded = true;
-    multi();
-    return 1;
 }

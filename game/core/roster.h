@@ -14,12 +14,6 @@ inline constexpr const char* DELETED_NAME = "DELETED";
 // written today counts as having played today). A record number outside the roster ends
 // the game with exit code 3, as any failure to write does. Returns 1.
 int pwrite(play& record);
-// Finds the caller's warrior by his user name on this board, or creates one; 1 when the
-// current record is loaded, 0 when the caller gave up creating a warrior.
-int pfile();
-// The new-warrior dialogue and the claim of a roster slot; 1 when created, 0 when the
-// caller gave up. A full town ends the program with exit code 1.
-int newuser();
 
 // Every whole record of the roster in order (at most 150), each made safe to use and
 // numbered by its place in the file. The file is closed again before this returns, so a

@@ -7,18 +7,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <utility>
 #include <vector>
-
-#include "door/clock.h"
-#include "door/screen.h"
-#include "door/terminal.h"
 
 namespace {
 
 constexpr int kTries = 41;
 constexpr int kTryPauseMs = 1000;
-constexpr int kNoticeRow = 23;
 
 // ---- The seam: every system call of the shared files goes through these. ----
 
@@ -130,14 +127,16 @@ struct flock WholeFile(short type) {
 
 // ---- The countdown and the defaults of the hooks. ----
 
-void ShowOnLocalScreen(const char* line) {
-    UIOutStr(kNoticeRow, 1, line);
+// Without a door (the sysop's programs) nobody watches a countdown, a pause is a plain
+// sleep and a failure ends the program at once.
+void NoNotice(const char*) {}
+void PlainSleep(int ms) {
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
 }
-void DoorDelay(int ms) {
-    TDDelay(ms);
-}
-void DoorExit(int code) {
-    TDExit(code);
+void PlainExit(int code) {
+    std::exit(code);
 }
 
 void Countdown(const std::string& name, bool write_access, int attempt) {
@@ -226,7 +225,7 @@ ssize_t ReadFully(int fd, off_t offset, char* data, size_t size) {
 
 }  // namespace
 
-ShareHooks share_hooks = {ShowOnLocalScreen, DoorDelay, DoorExit};
+ShareHooks share_hooks = {NoNotice, PlainSleep, PlainExit};
 
 void ShareFailAfter(int n) {
     fail_at = n > 0 ? call_count + n : 0;

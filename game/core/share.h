@@ -77,9 +77,9 @@ int WA(const char* file);
 // Ends the game with exit code 3 because `name` could not be used.
 [[noreturn]] void ShareFail(const std::string& name);
 
-// What the waits do between tries and how the game ends on a failure. The game keeps
-// the defaults (countdown on the local screen, TDDelay, TDExit); the sysop programs,
-// which have no door, put their own.
+// What the waits do between tries and how the program ends on a failure. The defaults
+// need no door (no countdown, a plain sleep, exit()); dmk2 puts the door's own at start-up
+// (countdown on the local screen, the door's wait, TDExit).
 struct ShareHooks {
     void (*notice)(const char* line);  // shows one countdown line
     void (*sleep)(int ms);             // the one-second pause between tries

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "door/screen.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
 #include "game/core/globals.h"
@@ -92,7 +91,7 @@ enum EscChoice { ESC_SAVE, ESC_ABORT, ESC_CONTINUE };
 // back where typing stopped. The moves are relative to where the prompt stands, because
 // the caller's screen and the local one scroll at different rows.
 EscChoice EscMenu() {
-    int typing_col = UICursorColumn();
+    int typing_col = TDWhereX();
     TDPuts("\n\n");
     MI('S', "Save.");
     MI('A', "Abort.");

@@ -1,0 +1,117 @@
+// The caller's way into the town: his warrior is found by his user name on this board, or
+// a new one is made with him through the new-warrior dialogue.
+#include "game/core/newuser.h"
+
+#include <cstring>
+#include <vector>
+
+#include "door/startup.h"
+#include "door/terminal.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+#include "game/core/status.h"
+#include "game/multinode/presence.h"
+
+namespace {
+
+constexpr int kNameBufferSize = 16;  // a warrior's name is at most 15 characters
+
+// Blanks around a name would make it look like another, or like no name at all.
+void TrimBlanks(char* name) {
+    size_t start = std::strspn(name, " ");
+    size_t length = std::strlen(name + start);
+    while (length > 0 && name[start + length - 1] == ' ') --length;
+    std::memmove(name, name + start, length);
+    name[length] = '\0';
+}
+
+[[noreturn]] void TownFull() {
+    TDSetColor(14, 0);
+    TDPuts("\n\nSorry the town is full. You will have to wait for an opening.\n\n");
+    keywait();
+    TDExit(1);
+}
+
+void Duplicate() {
+    TDSetColor(14, 0);
+    TDPuts("\n\nSorry we have a warrior by that name already\n");
+    TDSetColor(1, 0);
+    TDPuts("\n<Hit a key to try again>");
+    TDGetch();
+}
+
+enum NameAnswer { NAME_GIVEN_UP, NAME_AGAIN, NAME_CHOSEN };
+
+// One round of the name dialogue; a chosen name is left in `name`.
+NameAnswer AskName(char (&name)[kNameBufferSize]) {
+    TDSetColor(9, 0);
+    TDClrScr();
+    TDPrintf("%s, welcome to Fellgard,\n\n", TDUserFirstName);
+    TDPuts("Being new to the fields you must first choose a new name.\n\n");
+    TDSetColor(3, 0);
+    TDPuts("What would you like to be called -> ");
+    TDSetColor(11, 0);
+    char typed[kNameBufferSize] = "";
+    TDGets(typed, sizeof typed);
+    copytext(name, sizeof name, typed);  // a name shown to every caller carries no controls
+    TrimBlanks(name);
+    if (name[0] == '\0') {
+        TDSetColor(14, 0);
+        TDPuts("\n\nDo you wish to ABORT [Y/N]?");
+        return menukey() == 'Y' ? NAME_GIVEN_UP : NAME_AGAIN;
+    }
+    if (std::strlen(name) < 2) return NAME_AGAIN;
+    std::vector<play> roster = rosterload();
+    if (static_cast<int>(roster.size()) >= ROSTER_MAX) TownFull();
+    if (nametaken(roster, name, OVR.name)) {
+        Duplicate();
+        return NAME_AGAIN;
+    }
+    TDSetColor(3, 0);
+    TDPuts("\nYou want to be known as ");
+    TDSetColor(11, 0);
+    TDPrintf("%s ", name);
+    TDSetColor(3, 0);
+    TDPuts("? ");
+    return menukey() == 'Y' ? NAME_CHOSEN : NAME_AGAIN;
+}
+
+}  // namespace
+
+int newuser() {
+    for (;;) {
+        char name[kNameBufferSize] = "";
+        NameAnswer answer = AskName(name);
+        if (answer == NAME_GIVEN_UP) return 0;
+        if (answer == NAME_AGAIN) continue;
+        TDClrScr();
+        TDSetColor(15, 0);
+        TDPrintf("%s\n\n", TDDoorName);
+        TDSetColor(10, 0);
+        TDDisplayFile("NEWUSER.TXT");
+        keywait();
+        // Another node may have taken the name or the last room while this caller read.
+        int slot = rosterclaim(DMK, name, TDUserName, TDBBSName, OVR.name);
+        if (slot == CLAIM_FULL) TownFull();
+        if (slot == CLAIM_TAKEN) {
+            Duplicate();
+            continue;
+        }
+        rank();
+        return 1;
+    }
+}
+
+int pfile() {
+    std::vector<play> roster = rosterload();
+    int found = findplayer(roster, TDUserName);
+    if (found >= 0)
+        DMK = roster[static_cast<size_t>(found)];
+    else if (!newuser())
+        return 0;
+    PlayerLoaded = true;
+    multi();
+    return 1;
+}
