@@ -156,6 +156,15 @@ void WakeUp() {
     }
 }
 
+// A dead warrior's play ends until tomorrow.
+void YouAreDead() {
+    TDSetColor(10, 0);
+    TDPuts("....but wait. You are dead.\n\n");
+    TDPuts("Try again tomorrow.\n\n");
+    keywait();
+    DONE = 1;
+}
+
 void ExitHandler() {
     out();
 }
@@ -224,11 +233,16 @@ void playday() {
         keywait();
         return;
     }
-    TDSetColor(10, 0);
-    TDPuts("....but wait. You are dead.\n\n");
-    TDPuts("Try again tomorrow.\n\n");
-    keywait();
-    DONE = 1;
+    YouAreDead();
+}
+
+bool slainelsewhere() {
+    if (DONE || DMK.alive != ALIVE_DEAD) return false;
+    TDClrScr();
+    TDSetColor(2, 0);
+    TDPrintf("\n\n%s", WarriorName().c_str());
+    YouAreDead();
+    return true;
 }
 
 int welcome() {

@@ -13,6 +13,10 @@ int game(int argc, char** argv);
 int welcome();
 // The screen of a second play on the same day; a dead warrior's play ends here.
 void playday();
+// Called by a location right after it wrote the record: a warrior whom another node
+// killed while he was on line learns it here, and his play ends (DONE) as a dead
+// warrior's does. True when it ended.
+bool slainelsewhere();
 // The daily allowances of a first play on a new day.
 void dailyreset(play& record);
 // The quit dialogue; 1 when the caller confirms leaving.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 play DMK{};
+play DMKBase{};
 enemy OVR{};
 char level[LEVEL_COUNT][LEVEL_NAME_SIZE]{};
 int16_t DONE = 0;
@@ -13,6 +14,12 @@ bool PlayerLoaded = false;
 const char* LevelTitle(int number) {
     if (number < 0 || number >= LEVEL_COUNT) return "";
     return level[number];
+}
+
+void SetPlayer(const play& stored) {
+    DMK = stored;
+    DMKBase = stored;
+    PlayerLoaded = true;
 }
 
 void SetWhere(const char* where) {

@@ -8,6 +8,9 @@
 
 // The current player record: the authority for the caller's own warrior.
 extern play DMK;
+// DMK as the roster held it when this node last read or wrote it: the own write merges
+// against it, so that what other nodes changed in the stored record since is kept.
+extern play DMKBase;
 // The Overlord's record 5020 of "ENEMY.LST"; a resident whose name equals its name holds
 // the title.
 extern enemy OVR;
@@ -22,6 +25,10 @@ extern int16_t RIP;
 // True once DMK holds the caller's own warrior (found or created), so that the exit
 // handler never writes a half-read record over somebody else's.
 extern bool PlayerLoaded;
+
+// DMK becomes the caller's warrior as the roster holds him, and the base of the next
+// merge; the exit handler may save him from now on.
+void SetPlayer(const play& stored);
 
 // Sets where the warrior is (DMK.where), as other nodes see it.
 void SetWhere(const char* where);

@@ -99,6 +99,7 @@ int newuser() {
             Duplicate();
             continue;
         }
+        SetPlayer(DMK);  // as claimed and written
         rank();
         return 1;
     }
@@ -108,10 +109,9 @@ int pfile() {
     std::vector<play> roster = rosterload();
     int found = findplayer(roster, TDUserName);
     if (found >= 0)
-        DMK = roster[static_cast<size_t>(found)];
+        SetPlayer(roster[static_cast<size_t>(found)]);
     else if (!newuser())
         return 0;
-    PlayerLoaded = true;
     multi();
     return 1;
 }

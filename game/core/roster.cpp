@@ -7,6 +7,8 @@
 #include <string>
 
 #include "door/clock.h"
+#include "game/core/globals.h"
+#include "game/core/merge.h"
 #include "game/core/share.h"
 
 namespace {
@@ -40,6 +42,42 @@ std::vector<play> LoadFrom(SharedFile& file) {
         record.record = static_cast<int32_t>(n);  // the place in the file is the number
     }
     return roster;
+}
+
+// A resident written today counts as having played today.
+void StampToday(play& record) {
+    struct tm today = ClockLocalTime();
+    record.month = static_cast<int16_t>(today.tm_mon + 1);
+    record.day = static_cast<int16_t>(today.tm_mday);
+    record.year = static_cast<int16_t>(today.tm_year + 1900);
+}
+
+// The roster held exclusively for a write of record n.
+SharedFile OpenRecord(int n) {
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    // A number outside the town would write over nothing that is ours, or far past the end.
+    if (n < 0 || n >= ROSTER_MAX) ShareFail(file.name);
+    return file;
+}
+
+// The caller's own warrior, merged with what other nodes changed in his stored record
+// since this node last read or wrote it (the rule is in merge.h). The merged record
+// becomes DMK, so the screens show it, and the base of the next write.
+void WriteOwn() {
+    SharedFile file = OpenRecord(DMK.record);
+    off_t at = DMK.record * kRecordSize;
+    play stored;
+    if (ShareMustReadAt(file, at, &stored, sizeof stored) != sizeof stored)
+        stored = DMKBase;  // the file was cut short: nothing of others to keep
+    playclean(stored);
+    // The upkeep purged this warrior and his slot may belong to a newcomer by now: what
+    // is stored there is no longer his to write over.
+    if (std::strncmp(stored.player, DMKBase.player, sizeof stored.player) != 0) return;
+    play merged = playmerge(DMKBase, DMK, stored);
+    StampToday(merged);
+    ShareMustWriteAt(file, at, &merged, sizeof merged);
+    DMK = merged;
+    DMKBase = merged;
 }
 
 }  // namespace
@@ -133,15 +171,28 @@ int findresident(const char* typed, play& out) {
 }
 
 int pwrite(play& record) {
-    struct tm today = ClockLocalTime();
-    record.month = static_cast<int16_t>(today.tm_mon + 1);
-    record.day = static_cast<int16_t>(today.tm_mday);
-    record.year = static_cast<int16_t>(today.tm_year + 1900);
-    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    // A number outside the town would write over nothing that is ours, or far past the end.
-    if (record.record < 0 || record.record >= ROSTER_MAX) ShareFail(file.name);
+    if (&record == &DMK && PlayerLoaded) {
+        WriteOwn();
+        return 1;
+    }
+    StampToday(record);
+    SharedFile file = OpenRecord(record.record);
     ShareMustWriteAt(file, record.record * kRecordSize, &record, sizeof record);
     return 1;
+}
+
+bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
+    SharedFile file = OpenRecord(record);
+    play stored;
+    if (ShareMustReadAt(file, record * kRecordSize, &stored, sizeof stored) != sizeof stored)
+        ShareFail(file.name);  // past the end of the roster: nobody lives there
+    playclean(stored);
+    stored.record = record;
+    if (!change(stored)) return false;
+    stored.record = record;  // a change never moves a warrior to another slot
+    StampToday(stored);
+    ShareMustWriteAt(file, record * kRecordSize, &stored, sizeof stored);
+    return true;
 }
 
 int findplayer(const std::vector<play>& roster, const char* username) {

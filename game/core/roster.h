@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "game/core/records.h"
@@ -13,7 +14,15 @@ inline constexpr const char* DELETED_NAME = "DELETED";
 // Writes the record at its place in the roster, stamped with today's date (a resident
 // written today counts as having played today). A record number outside the roster ends
 // the game with exit code 3, as any failure to write does. Returns 1.
+// The caller's own warrior (DMK, once loaded) is merged with what other nodes changed in
+// his stored record meanwhile (merge.h), and DMK then holds the merged record.
 int pwrite(play& record);
+// Changes another resident's record n as the roster holds it now: under one exclusive
+// hold of the roster the stored record is read (made safe), handed to `change`, stamped
+// with today's date and written back; so no change of another node is lost between a
+// read and a write. `change` returns false to leave the record as it is. True when the
+// record was written. A number outside the roster ends the game with exit code 3.
+bool RosterUpdate(int record, const std::function<bool(play&)>& change);
 
 // Every whole record of the roster in order (at most 150), each made safe to use and
 // numbered by its place in the file. The file is closed again before this returns, so a

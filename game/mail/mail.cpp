@@ -293,6 +293,7 @@ void mail() {
     while (!DONE) {
         SetWhere(WHERE_POST_OFFICE);
         pwrite(DMK);
+        if (slainelsewhere()) break;
         PostOfficeMenu();
         int key = menukey();
         if (commonkey(key)) continue;

@@ -47,6 +47,7 @@ void town() {
     while (!DONE) {
         SetWhere(WHERE_TOWN);
         pwrite(DMK);
+        if (slainelsewhere()) break;
         TownMenu();
         int key = menukey();
         if (commonkey(key)) continue;

@@ -1,0 +1,134 @@
+#include "game/core/merge.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace {
+
+// The most coins or experience the town lets a warrior hold.
+constexpr int64_t kTownCeiling = 4000000000;
+
+// An amount: what each side moved it by since the base counts. Only when both moved it
+// does the sum need bounds.
+int64_t Add(int64_t base, int64_t ours, int64_t stored, int64_t low, int64_t high) {
+    if (ours == base) return stored;
+    if (stored == base) return ours;
+    return std::clamp(stored + (ours - base), low, high);
+}
+
+// Coins and experience stay within the town's ceiling, unless a side had already passed
+// it (some ways of the game do not cap); then they only never wrap.
+uint32_t AddUnsigned(uint32_t base, uint32_t ours, uint32_t stored) {
+    int64_t high = std::max<int64_t>({kTownCeiling, ours, stored}) > kTownCeiling
+                       ? int64_t{UINT32_MAX}
+                       : kTownCeiling;
+    return static_cast<uint32_t>(Add(base, ours, stored, 0, high));
+}
+
+int16_t AddCount16(int16_t base, int16_t ours, int16_t stored) {
+    return static_cast<int16_t>(Add(base, ours, stored, 0, INT16_MAX));
+}
+
+template <size_t N>
+bool Same(const char (&a)[N], const char (&b)[N]) {
+    return std::strncmp(a, b, N) == 0;
+}
+template <typename T>
+requires std::is_arithmetic_v<T>
+bool Same(T a, T b) {
+    return a == b;
+}
+
+// True when this node changed any of `fields` since the base.
+template <typename... Fields>
+bool OursChanged(const play& base, const play& ours, Fields play::*... fields) {
+    return (!Same(base.*fields, ours.*fields) || ...);
+}
+
+// Copies one field; the record is packed, so fields are copied, never bound to references.
+template <typename T>
+void Copy(play& to, const play& from, T play::*field) {
+    to.*field = from.*field;
+}
+template <size_t N>
+void Copy(play& to, const play& from, char (play::*field)[N]) {
+    std::memcpy(to.*field, from.*field, N);
+}
+
+// A value set as a whole, or an item made of several fields: ours when this node changed
+// it, else what is stored.
+template <typename... Fields>
+void Latest(play& merged, const play& base, const play& ours, Fields play::*... fields) {
+    if (OursChanged(base, ours, fields...)) (Copy(merged, ours, fields), ...);
+}
+
+// A warrior killed by another node while on line stays dead, whatever else he did.
+int16_t MergeAlive(int16_t base, int16_t ours, int16_t stored) {
+    if (ours == base) return stored;
+    if (stored == base) return ours;
+    return ours == ALIVE_DEAD || stored == ALIVE_DEAD ? int16_t{ALIVE_DEAD} : ours;
+}
+
+// Marks set as a whole (ours when changed, else stored) and counts (added).
+void MergeFlags(play& m, const play& base, const play& ours, const play& stored) {
+    for (int i : {FLAG_GYPSY, FLAG_BOUNTY, FLAG_MOVES, FLAG_RESERVED4, FLAG_RENT, FLAG_RESERVED9})
+        if (ours.flags[i] != base.flags[i]) m.flags[i] = ours.flags[i];
+    for (int i : {FLAG_DAYS, FLAG_CASINO, FLAG_LOAN})
+        m.flags[i] = AddCount16(base.flags[i], ours.flags[i], stored.flags[i]);
+    // flags[FLAG_MAGIC_USES] goes with the magic item.
+}
+
+void MergeEquipment(play& m, const play& base, const play& ours, const play& stored) {
+    for (int i : {EQUIP_HELDUP, EQUIP_CABIN, EQUIP_PARKA, EQUIP_WATERSKIN, EQUIP_COMPASS,
+                  EQUIP_ENEMYCALLER, EQUIP_RESERVED9})
+        if (ours.equipment[i] != base.equipment[i]) m.equipment[i] = ours.equipment[i];
+    for (int i : {EQUIP_TENTS, EQUIP_SKIFF, EQUIP_LOCKPICKS})
+        m.equipment[i] = AddCount16(base.equipment[i], ours.equipment[i], stored.equipment[i]);
+}
+
+void MergeMagic(play& m, const play& base, const play& ours) {
+    bool changed = OursChanged(base, ours, &play::magic, &play::effect, &play::damage) ||
+                   base.flags[FLAG_MAGIC_USES] != ours.flags[FLAG_MAGIC_USES];
+    if (!changed) return;
+    Copy(m, ours, &play::magic);
+    m.effect = ours.effect;
+    m.damage = ours.damage;
+    m.flags[FLAG_MAGIC_USES] = ours.flags[FLAG_MAGIC_USES];
+}
+
+}  // namespace
+
+play playmerge(const play& base, const play& ours, const play& stored) {
+    play m = stored;
+    m.record = ours.record;
+    Copy(m, ours, &play::player);
+    Copy(m, ours, &play::where);
+    Latest(m, base, ours, &play::name);
+    Latest(m, base, ours, &play::from);
+    Latest(m, base, ours, &play::nextlevel);
+    Latest(m, base, ours, &play::weapon, &play::weapond, &play::weapons, &play::weaponb);
+    Latest(m, base, ours, &play::armour, &play::armourd, &play::armours, &play::armourb);
+    MergeMagic(m, base, ours);
+
+    m.coins = AddUnsigned(base.coins, ours.coins, stored.coins);
+    m.coinbank = AddUnsigned(base.coinbank, ours.coinbank, stored.coinbank);
+    m.experience = AddUnsigned(base.experience, ours.experience, stored.experience);
+    m.fights = AddCount16(base.fights, ours.fights, stored.fights);
+    m.pfight = AddCount16(base.pfight, ours.pfight, stored.pfight);
+    m.artifact = AddCount16(base.artifact, ours.artifact, stored.artifact);
+    m.level = static_cast<int16_t>(Add(base.level, ours.level, stored.level, 0, LEVEL_COUNT - 1));
+    m.luck = static_cast<int16_t>(Add(base.luck, ours.luck, stored.luck, INT16_MIN, INT16_MAX));
+    m.maxhitpoints = static_cast<int32_t>(
+        Add(base.maxhitpoints, ours.maxhitpoints, stored.maxhitpoints, INT32_MIN, INT32_MAX));
+    m.hitpoints = static_cast<int32_t>(Add(base.hitpoints, ours.hitpoints, stored.hitpoints, 0,
+                                           std::max<int32_t>(m.maxhitpoints, 0)));
+    m.bet = static_cast<int32_t>(Add(base.bet, ours.bet, stored.bet, 0, INT32_MAX));
+    MergeFlags(m, base, ours, stored);
+    MergeEquipment(m, base, ours, stored);
+
+    m.alive = MergeAlive(base.alive, ours.alive, stored.alive);
+    Latest(m, base, ours, &play::month, &play::day, &play::year);
+    return m;
+}
