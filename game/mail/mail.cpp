@@ -12,10 +12,12 @@
 #include "door/terminal.h"
 #include "game/core/flow.h"
 #include "game/core/globals.h"
+#include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/core/roster.h"
 #include "game/core/share.h"
 #include "game/core/status.h"
+#include "game/town/town.h"
 
 std::string MailboxName(int32_t record) {
     char name[32];
@@ -276,45 +278,30 @@ void MostWanted() {
     keywait();
 }
 
-void PostOfficeMenu() {
-    if (menusys("mail")) return;
-    MT("Post office");
-    MI('S', "Send Mail.");
-    MI('G', "Get your Mail.");
-    MI('L', "List Residents.");
-    MI('M', "Most wanted.");
-    MI('R', "Return to town.");
-    MC();
-}
+constexpr MenuItem kPostOfficeItems[] = {
+    {'S', "Send Mail."},   {'G', "Get your Mail."},  {'L', "List Residents."},
+    {'M', "Most wanted."}, {'R', "Return to town."},
+};
+
+constexpr LocationKey kPostOfficeKeys[] = {
+    {'S', SendMail},
+    {'G', GetMail},
+    {'L', ListResidents},
+    {'M', MostWanted},
+};
+
+const Location POST_OFFICE = {
+    .where = WHERE_POST_OFFICE,
+    .menu = "mail",
+    .title = "Post office",
+    .items = kPostOfficeItems,
+    .keys = kPostOfficeKeys,
+};
 
 }  // namespace
 
 void mail() {
-    while (!DONE) {
-        SetWhere(WHERE_POST_OFFICE);
-        pwrite(DMK);
-        if (slainelsewhere()) break;
-        PostOfficeMenu();
-        int key = menukey();
-        if (commonkey(key)) continue;
-        switch (key) {
-            case 'S':
-                SendMail();
-                break;
-            case 'G':
-                GetMail();
-                break;
-            case 'L':
-                ListResidents();
-                break;
-            case 'M':
-                MostWanted();
-                break;
-            case 'R':
-            case 13:
-                return;
-            default:
-                break;
-        }
-    }
+    visit(POST_OFFICE);
 }
+
+[[maybe_unused]] const bool kPostOfficeInTown = AddEntrance(TOWN, 'P', mail);

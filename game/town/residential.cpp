@@ -1,43 +1,31 @@
 // The residential district: resident fights, the neighbourhoods, the housing authority
-// and the visitors' centre.
-#include <cstdio>
-
-#include "door/terminal.h"
+// and the visitors' centre, each adding its own key as it is built.
 #include "game/core/globals.h"
-#include "game/core/menu.h"
-#include "game/core/status.h"
+#include "game/core/location.h"
 #include "game/town/town.h"
 
 namespace {
 
-void ResidentialMenu() {
-    if (menusys("RESID")) return;
-    MT("Residential district");
-    MI('L', "Look for Residents.");
-    MI('N', "Neighborhoods.");
-    MI('H', "Housing authority.");
-    MI('V', "Visitors Center.");
-    MI('R', "Return to Town proper.");
-    MC();
-}
+constexpr MenuItem kResidentialItems[] = {
+    {'L', "Look for Residents."}, {'N', "Neighborhoods."},         {'H', "Housing authority."},
+    {'V', "Visitors Center."},    {'R', "Return to Town proper."},
+};
 
 }  // namespace
 
-// The resident fights (L), the neighbourhoods (N), the housing authority (H) and the
-// visitors' centre (V) open as their places are built; until then their keys do nothing.
-// The record is not written here: the town writes it again on the way back.
+// The district is only a way through: the record is not written while its menu shows,
+// and the town writes it again on the way back.
+const Location RESIDENTIAL = {
+    .where = WHERE_RESIDENTIAL,
+    .menu = "RESID",
+    .title = "Residential district",
+    .items = kResidentialItems,
+    .writes_record = false,
+    .sets_place_once = true,
+};
+
 void residential() {
-    SetWhere(WHERE_RESIDENTIAL);
-    while (!DONE) {
-        ResidentialMenu();
-        int key = menukey();
-        if (commonkey(key)) continue;
-        switch (key) {
-            case 'R':
-            case 13:
-                return;
-            default:
-                break;
-        }
-    }
+    visit(RESIDENTIAL);
 }
+
+[[maybe_unused]] const bool kResidentialInTown = AddEntrance(TOWN, 'R', residential);

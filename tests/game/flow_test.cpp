@@ -248,6 +248,27 @@ TEST(GameFlow, ExpertModeAndTheDeathIslandDoor) {
     }
 }
 
+// Other nodes see the warrior in the town and at the post office; the residential district
+// is only a way through and leaves the town in his record.
+TEST(GameFlow, WhereOtherNodesSeeTheWarrior) {
+    Town town;
+    town.add(Resident(5, "Test Caller", "Brakka"));
+    auto door = town.call("Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "P");
+    ASSERT_TRUE(door->wait_for("[R]eturn to town.")) << door->describe();
+    EXPECT_STREQ(town.record(5).where, "Post Office");
+    door->type("\r");
+    STEP(*door, "[Q]uit to BBS.", "R");
+    ASSERT_TRUE(door->wait_for("[R]eturn to Town proper.")) << door->describe();
+    EXPECT_STREQ(town.record(5).where, "Town Proper");
+    door->type("!");
+    ASSERT_TRUE(door->wait_for("[Residential]?")) << door->describe();
+    EXPECT_STREQ(town.record(5).where, "Town Proper");
+    door->type("!R");
+    QUIT(*door);
+}
+
 TEST(GameFlow, PagesWaitForTheirOwnWarrior) {
     Town town;
     town.add(Resident(5, "Test Caller", "Brakka"));

@@ -1,0 +1,89 @@
+#include "game/core/location.h"
+
+#include <vector>
+
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+
+namespace {
+
+// Filled while the program starts, before any caller is served; read-only afterwards.
+std::vector<Entrance>& EntranceList() {
+    static std::vector<Entrance> list;
+    return list;
+}
+
+// True when `key` is one of the characters of `keys`. Keys without a character code
+// (256 and up) and NUL are never among them.
+bool KeyAmong(const char* keys, int key) {
+    if (keys == nullptr || key <= 0 || key > 255) return false;
+    for (const char* k = keys; *k != '\0'; k++)
+        if (static_cast<unsigned char>(*k) == key) return true;
+    return false;
+}
+
+// The key of a built-in item that is hidden from the warrior right now.
+bool KeyHidden(const Location& place, int key) {
+    for (const MenuItem& item : place.items)
+        if (item.shown && static_cast<unsigned char>(item.text[0]) == key && !item.shown())
+            return true;
+    return false;
+}
+
+LocationAction OwnKey(const Location& place, int key) {
+    for (const LocationKey& own : place.keys)
+        if (own.key == key) return own.act;
+    return nullptr;
+}
+
+void ShowMenu(const Location& place) {
+    if (menusys(place.menu_now ? place.menu_now() : place.menu)) return;
+    if (place.draw) {
+        place.draw();
+        return;
+    }
+    MT(place.title);
+    for (const MenuItem& item : place.items)
+        if (!item.shown || item.shown()) MI(item.pick, item.text);
+    MC();
+}
+
+}  // namespace
+
+bool AddEntrance(const Location& from, int key, LocationAction enter) {
+    EntranceList().push_back({&from, key, enter});
+    return true;
+}
+
+LocationAction EntranceOf(const Location& from, int key) {
+    for (const Entrance& way : EntranceList())
+        if (way.from == &from && way.key == key) return way.enter;
+    return nullptr;
+}
+
+std::span<const Entrance> Entrances() {
+    return EntranceList();
+}
+
+void visit(const Location& place) {
+    if (place.sets_place_once) SetWhere(place.where);
+    while (!DONE) {
+        if (!place.sets_place_once) SetWhere(place.where);
+        if (place.writes_record) {
+            pwrite(DMK);
+            if (slainelsewhere()) break;
+        }
+        ShowMenu(place);
+        int key = menukey();
+        if (commonkey(key) || KeyHidden(place, key)) continue;
+        if (LocationAction act = OwnKey(place, key)) {
+            act();
+        } else if (LocationAction enter = EntranceOf(place, key)) {
+            enter();
+        } else if (KeyAmong(place.leave, key)) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,74 @@
+// Every place of the town in one shape: a description of the place and one routine that
+// runs its loop the same way everywhere.
+//
+// Adding a place takes one new file: its description, its entry function and one line
+// that puts its key into the place it is reached from. The town and the other places
+// never list their neighbours by hand, so two new places never touch the same lines:
+//
+//     const Location BANK = {.where = WHERE_BANK, .menu = "bank1", ...};
+//     void bank() { visit(BANK); }
+//     [[maybe_unused]] const bool kBankInTown = AddEntrance(TOWN, 'B', bank);
+//
+// A key of a place that has not been built yet simply does nothing.
+#pragma once
+
+#include <span>
+
+// What a key does, or how a place is entered.
+using LocationAction = void (*)();
+
+// One item of a built-in menu. Its key is the first character of `text`; a `pick` of '*'
+// draws that key highlighted. An item with `shown` is drawn only while `shown` returns
+// true, and its key does nothing while it is hidden (the door to Death Island stays shut
+// below level 11, whichever menu the caller sees).
+struct MenuItem {
+    char pick;
+    const char* text;
+    bool (*shown)() = nullptr;
+};
+
+// A key of the place itself and what it does; the loop goes on afterwards.
+struct LocationKey {
+    int key;
+    LocationAction act;
+};
+
+// Keys that lead out of most places.
+inline constexpr const char* LEAVE_R_OR_ENTER = "R\r";
+
+// A place of the town. Fields are given with designated initializers; what is left out
+// takes the usual behaviour.
+struct Location {
+    const char* where;                    // DMK.where while the warrior is here
+    const char* menu = nullptr;           // the sysop's menu file for this place ...
+    const char* (*menu_now)() = nullptr;  // ... or chosen by the warrior's state
+    const char* title = nullptr;          // the built-in menu: a title and its items ...
+    std::span<const MenuItem> items = {};
+    LocationAction draw = nullptr;           // ... or drawn whole by the place itself
+    std::span<const LocationKey> keys = {};  // the place's own keys
+    const char* leave = LEAVE_R_OR_ENTER;    // keys that leave the place; nullptr: none
+    bool writes_record = true;               // DMK is written to the roster at every pass
+    bool sets_place_once = false;            // `where` set on the way in, not at every pass
+};
+
+// Runs a place until the warrior leaves it or his play for this call is over (DONE). Each
+// pass: `where` set and the record written (as the place says), the menu file, the
+// built-in menu or the expert prompt, then one key: "!" and "Y" as everywhere, then the
+// place's own keys, then the entrances into other places, then the keys that leave.
+void visit(const Location& place);
+
+// Makes `key` in the place `from` lead into another place through `enter`. Called once
+// per entrance while the program starts (see the example above); returns true so that
+// its result can initialise a constant.
+bool AddEntrance(const Location& from, int key, LocationAction enter);
+// Where `key` leads from the place `from`, or nullptr when it leads nowhere yet.
+LocationAction EntranceOf(const Location& from, int key);
+
+// One entrance as it was added.
+struct Entrance {
+    const Location* from;
+    int key;
+    LocationAction enter;
+};
+// Every entrance added, in no particular order.
+std::span<const Entrance> Entrances();
