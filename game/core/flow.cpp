@@ -43,13 +43,6 @@ void LocalOnly(const char* text) {
     for (const char* p = text; *p; ++p) TDLocalPutch(static_cast<unsigned char>(*p));
 }
 
-bool Exists(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    fclose(f);
-    return true;
-}
-
 // A stored place name may fill its field without an ending NUL.
 bool WhereIs(const char* place) {
     return strncmp(DMK.where, place, sizeof DMK.where) == 0;
@@ -75,7 +68,7 @@ void RosterMissing() {
 void CheckTerminal() {
     if (TDDetectRIPScrip()) {
         TDAnsiColor = 1;
-        RIP = Exists(FindFileNoCase("", "NORIP.FLG")) ? 0 : 1;
+        RIP = ShareExists(FindFileNoCase("", "NORIP.FLG")) ? 0 : 1;
     }
     if (TDDetectANSI()) TDAnsiColor = 1;
     if (TDAnsiColor) return;
@@ -97,7 +90,7 @@ bool PlayedToday(const play& record, const struct tm& today) {
 }
 
 void AnnounceMail() {
-    if (!Exists(MailboxName(DMK.record))) return;
+    if (!ShareExists(MailboxName(DMK.record))) return;
     TDSetColor(2, 0);
     TDPuts("You have mail at the Post office.\n\n");
     MI('R', "Read now.");
@@ -110,7 +103,7 @@ void AnnounceMail() {
 void WakeAtHome() {
     char name[32];
     snprintf(name, sizeof name, "HS%ld.DAT", static_cast<long>(DMK.record));
-    if (!Exists(name)) return;
+    if (!ShareExists(name)) return;
     SharedFile file = ShareOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
     HOUSE house{};
     ShareMustReadAt(file, 0, &house, sizeof house);
@@ -301,7 +294,7 @@ int game(int argc, char** argv) {
     TDInitialize(argc, argv);
     snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
     TDAtExit(ExitHandler);
-    if (!Exists("PEOPLE.DAT")) RosterMissing();
+    if (!ShareExists(ROSTER_FILE)) RosterMissing();
     out_armed = true;
     CheckTerminal();
     TDClrScr();

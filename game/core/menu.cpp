@@ -1,7 +1,5 @@
 #include "game/core/menu.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "door/files.h"
@@ -26,9 +24,7 @@ constexpr char kFilledSquare = static_cast<char>(254);
 // when there is none.
 std::string MenuFile(const char* menu, const char* ext) {
     std::string path = FindFileNoCase("", std::string(menu) + ext);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
-    return path;
+    return ShareIsFile(path) ? path : "";
 }
 
 void YourCommand() {
@@ -53,7 +49,7 @@ void ShowCodedMenu(const std::string& path) {
     std::string text;
     {
         SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
-        if (!ReadTextFile(path, text)) ShareFail(path);
+        if (!ShareReadText(file, text)) ShareFail(path);
     }
     if (!ShowCodedText(text)) TDExit(2);
     YourCommand();
@@ -96,7 +92,7 @@ int DisplayFile(const char* file) {
     std::string text;
     {
         SharedFile held = ShareTryOpen(path, OPEN_READ, SHARE_DENYWRITE);
-        if (!held || !ReadTextFile(path, text)) return 0;
+        if (!held || !ShareReadText(held, text)) return 0;
     }
     for (unsigned char ch : text) TDPutch(ch);
     return 1;
