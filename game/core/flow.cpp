@@ -4,6 +4,7 @@
 // way out.
 #include "game/core/flow.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "door/wait.h"
 #include "game/core/globals.h"
 #include "game/core/lists.h"
+#include "game/core/log.h"
 #include "game/core/menu.h"
 #include "game/core/random.h"
 #include "game/core/roster.h"
@@ -60,7 +62,7 @@ void RosterMissing() {
     const char* message = "\n\nThe Sysop needs to run DMKINIT.EXE to initialize Fellgard";
     LocalOnly(message);
     fprintf(stderr, "%s\n", message + 2);
-    TDExit(5);
+    EndGame(5, ROSTER_FILE, LogReason(ENOENT));
 }
 
 // RIPscrip when the terminal answers (unless the sysop turned it off with "NORIP.FLG"),
@@ -75,7 +77,7 @@ void CheckTerminal() {
     TDPuts("Sorry this game requires ANSI.\n");
     TDPuts("Hit any key to return to BBS.\n");
     TDGetch();
-    TDExit(2);
+    EndGame(2, "", "the caller's terminal has no ANSI");
 }
 
 void ShowDisplayFile(const char* name) {
@@ -154,6 +156,11 @@ void WakeUp() {
 
 void ExitHandler() {
     out();
+}
+
+// A start-up that the door ends with its own message leaves a line in the log as well.
+void StartupErrorLog(const char* text) {
+    LogEvent("exit 1", "", text);
 }
 
 }  // namespace
@@ -246,7 +253,7 @@ int welcome() {
             ShowDisplayFile("PLAYER.DSP");
             keywait();
         } else if (key == 'Q') {
-            TDExit(2);
+            EndGame(2, "", "the caller quit at the welcome menu");
         } else if (key == 'U') {
             // Uploading a warrior from another board comes with the transfer between
             // boards; until then the key does nothing.
@@ -280,6 +287,7 @@ int quit() {
 void out() {
     if (!out_armed || out_ran) return;
     out_ran = true;
+    LogDoing("leaving");
     TDSetColor(15, 0);
     TDPrintf("\nReturning to %s BBS...", TDBBSName);
     rank();
@@ -290,8 +298,17 @@ void out() {
     TDFlush();
 }
 
+void EndGame(int code, const std::string& file, const std::string& reason) {
+    LogEvent("exit " + std::to_string(code), file, reason);
+    TDExit(code);
+}
+
 int game(int argc, char** argv) {
+    LogDoing("door start-up");
+    TDStartupErrorHook = StartupErrorLog;
     TDInitialize(argc, argv);
+    LogSetNode(TDNode);
+    LogDoing("start-up");
     snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
     TDAtExit(ExitHandler);
     if (!ShareExists(ROSTER_FILE)) RosterMissing();
@@ -304,7 +321,9 @@ int game(int argc, char** argv) {
     randomize();
     enemyread(ENEMY_OVERLORD, OVR);
     levellist(level);
+    LogDoing("welcome menu");
     welcome();
+    LogDoing("entering the town");
 
     struct tm today = ClockLocalTime();
     if (!DMK.alive) SetWhere(WHERE_TOWN);

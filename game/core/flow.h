@@ -3,6 +3,8 @@
 // dialogue) and the exit handler.
 #pragma once
 
+#include <string>
+
 #include "game/core/records.h"
 
 // Runs the whole call of dmk2 (the door start-up included) and returns the exit code of a
@@ -19,6 +21,9 @@ void dailyreset(play& record);
 int quit();
 // The exit handler: the ranking, the current record and the node files.
 void out();
+// Ends the game with an error `code`, noting in the sysop's log why: the file concerned
+// (or "") and the reason.
+[[noreturn]] void EndGame(int code, const std::string& file, const std::string& reason);
 // The key-wait: waits for a key with the animated prompt, then shows pages from other
 // nodes. (Not named pause: that name belongs to the C library's <unistd.h>, which the
 // standard library and the test framework pull in.)

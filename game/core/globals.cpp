@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/core/log.h"
+
 play DMK{};
 enemy OVR{};
 char level[LEVEL_COUNT][LEVEL_NAME_SIZE]{};
@@ -17,4 +19,5 @@ const char* LevelTitle(int number) {
 
 void SetWhere(const char* where) {
     snprintf(DMK.where, sizeof DMK.where, "%s", where);
+    LogDoing(where);  // the sysop's log names the place a failure happened in
 }

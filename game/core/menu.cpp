@@ -4,6 +4,7 @@
 
 #include "door/files.h"
 #include "door/terminal.h"
+#include "game/core/flow.h"
 #include "game/core/globals.h"
 #include "game/core/share.h"
 #include "game/core/status.h"
@@ -51,7 +52,7 @@ void ShowCodedMenu(const std::string& path) {
         SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
         if (!ShareReadText(file, text)) ShareFail(path);
     }
-    if (!ShowCodedText(text)) TDExit(2);
+    if (!ShowCodedText(text)) EndGame(2, path, "a colour code is broken");
     YourCommand();
 }
 
