@@ -284,18 +284,26 @@ int quit() {
     return 1;
 }
 
+// The ranking can be rebuilt from the roster at any time, the warrior's last changes and
+// his leaving the town cannot: a ranking that fails is reported only once he is saved and
+// his node files are gone.
 void out() {
     if (!out_armed || out_ran) return;
     out_ran = true;
     LogDoing("leaving");
     TDSetColor(15, 0);
     TDPrintf("\nReturning to %s BBS...", TDBBSName);
-    rank();
+    std::string rank_failed = rankfile();
+    int rank_error = errno;
     LocalOnly("\nRemoving player files...");
     if (PlayerLoaded) pwrite(DMK);
     if (RIP) TDPuts("\n!|*|#|#|#");
     if (PlayerLoaded) RemoveNodeFiles(DMK.record);
     TDFlush();
+    if (rank_failed.empty()) return;
+    LogDoing("ranking");
+    errno = rank_error;
+    ShareFail(rank_failed);
 }
 
 void EndGame(int code, const std::string& file, const std::string& reason) {

@@ -19,7 +19,9 @@ void playday();
 void dailyreset(play& record);
 // The quit dialogue; 1 when the caller confirms leaving.
 int quit();
-// The exit handler: the ranking, the current record and the node files.
+// The exit handler: the ranking, the current record and the node files. A ranking that
+// cannot be written still lets the record be saved and the node files go; the game then
+// ends with exit code 3.
 void out();
 // Ends the game with an error `code`, noting in the sysop's log why: the file concerned
 // (or "") and the reason.

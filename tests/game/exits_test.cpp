@@ -1,6 +1,7 @@
 // The ways a call ends with an error code, with the real dmk2 on the default world: each
 // leaves exactly one line in the sysop's log that says when, on which node, while doing
-// what, and why.
+// what, and why; and a ranking that cannot be written costs neither the warrior's last
+// changes nor his leaving the town.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -175,6 +176,35 @@ TEST(ErrorExits, EachLeavesOneLineInTheLog) {
         }
         EXPECT_EQ(LogLines(dir), std::vector<std::string>{c.line});
     }
+}
+
+TEST(ErrorExits, ARankingThatCannotBeWrittenCostsNothingElse) {
+    GameDir dir;
+    MakeTown(dir);
+    AddWarrior(dir, "Test Caller", "Brakka");
+    dir.remove("RANK.ANS");
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("RANK.ANS")));
+    auto door = Call(dir);
+    ENTER_TOWN(*door);
+    ASSERT_TRUE(door->wait_for("Your command Brakka?")) << door->describe();
+    EXPECT_TRUE(dir.exists("5.MUL"));
+    // Quitting writes the record at "Quiting"; only the exit handler writes him back in
+    // town. The caller sees the farewell as always.
+    door->type("Q");
+    STEP(*door, "what is your decision? (Y/N)", "Y");
+    STEP(*door, "you alone control your destiny!", " ");
+    ASSERT_TRUE(door->wait_for("Returning to Harness BBS BBS...")) << door->describe();
+    EXPECT_EQ(door->wait_exit(), 3) << door->describe();
+    std::string roster = dir.read("PEOPLE.DAT");
+    ASSERT_EQ(roster.size(), 6 * sizeof(play));
+    play brakka{};
+    memcpy(&brakka, roster.data() + 5 * sizeof(play), sizeof brakka);
+    EXPECT_STREQ(brakka.name, "Brakka");
+    EXPECT_STREQ(brakka.where, "Town Proper");
+    EXPECT_EQ(+brakka.fights, 15);  // the day's reset, saved
+    EXPECT_FALSE(dir.exists("5.MUL"));
+    EXPECT_EQ(LogLines(dir),
+              std::vector<std::string>{"node 4 ranking: exit 3: RANK.ANS: Is a directory"});
 }
 
 }  // namespace
