@@ -334,8 +334,13 @@ bool ReadTextDropFile(const TextDropFile& kind, const std::string& directory, Dr
 
 }  // namespace
 
+// The text carries no control characters: it names values from the configuration file,
+// the drop file and the command line, and on a stdio door it goes to the caller's line.
 std::string FramedMessage(const StartupMessage& message) {
-    return "\xFE " + message.text + message.ending;
+    std::string text;
+    for (unsigned char c : message.text)
+        if (c >= 32 && c != 127) text.push_back(static_cast<char>(c));
+    return "\xFE " + text + message.ending;
 }
 
 int32_t DropNumber(const std::string& text) {

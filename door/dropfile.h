@@ -15,7 +15,7 @@ struct StartupMessage {
 inline constexpr const char* kEndBellsNewline = "\a\a\n";
 inline constexpr const char* kEndNewlineBells = "\n\a\a";
 
-// The message as it is written to the console.
+// The message as it is written to the console, its text without control characters.
 std::string FramedMessage(const StartupMessage& message);
 
 // The door configuration file, one value a line.

@@ -40,6 +40,7 @@ int16_t TDNonStandardIRQ = 0;
 int16_t TDFOSSIL = 0;
 void (*TDDropToDOS)() = nullptr;
 char doorfilepath[81] = "";
+void (*TDStartupErrorHook)(const char* text) = nullptr;
 
 namespace {
 
@@ -70,6 +71,7 @@ void Say(const StartupMessage& message) {
 // Ends the start-up with its message on the console; no door clean-up has been set up.
 [[noreturn]] void StartupFail(const StartupMessage& message) {
     Say(message);
+    if (TDStartupErrorHook) TDStartupErrorHook(message.text.c_str());
     exit(1);
 }
 
@@ -191,6 +193,10 @@ void TDReadConfig() {
     DropValues values = CurrentValues();
     if (!ReadDropFile(config.bbs_type, dir, values, error)) StartupFail(error);
     UseValues(values);
+    // A local game takes its keys from the console; without a terminal there, nobody
+    // could ever type one and the door would sit silent until its silence limit.
+    if (TDBaudRate == 0 && !isatty(STDIN_FILENO))
+        StartupFail({"ERROR: Local logon without a terminal on standard input!", kEndBellsNewline});
 }
 
 void CheckIrq() {

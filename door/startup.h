@@ -21,6 +21,10 @@ extern int16_t TDFOSSIL;
 extern void (*TDDropToDOS)();
 extern char doorfilepath[81];
 
+// Called with the message's text when the start-up ends the program with exit code 1, so
+// that the program can note it in a log of its own; the door keeps none. Null: nothing.
+extern void (*TDStartupErrorHook)(const char* text);
+
 void TDInitialize(int argc, char** argv);
 int TDDetectANSI();
 int TDDetectRIPScrip();

@@ -409,10 +409,8 @@ int TakeWaitingKey() {
     return -1;
 }
 
-// Shows a text file 22 lines a page; `breakable` lets the caller stop it.
-void DisplayFile(const char* path, bool breakable) {
-    std::string text;
-    if (!ReadTextFile(FindPathNoCase(path), text)) return;
+// Shows text 22 lines a page; `breakable` lets the caller stop it.
+void DisplayText(const std::string& text, bool breakable) {
     const char* prompt =
         breakable ? "<S>top, <N>onstop or <ENTER> for more? " : "<N>onstop or <ENTER> for more? ";
     const char* wipe = breakable ? "\r                                       \r"
@@ -448,6 +446,12 @@ void DisplayFile(const char* path, bool breakable) {
     }
 }
 
+// Shows a text file as DisplayText does; a file that cannot be read shows nothing.
+void DisplayFile(const char* path, bool breakable) {
+    std::string text;
+    if (ReadTextFile(FindPathNoCase(path), text)) DisplayText(text, breakable);
+}
+
 }  // namespace
 
 void TDDisplayFile(const char* path) {
@@ -455,6 +459,9 @@ void TDDisplayFile(const char* path) {
 }
 void TDDisplayBreakableFile(const char* path) {
     DisplayFile(path, true);
+}
+void TDDisplayText(const std::string& text) {
+    DisplayText(text, false);
 }
 
 void TDMarkTimeOn() {

@@ -2,6 +2,7 @@
 // interpreter and to the line; every key comes from the local console or the line.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "door/pctext.h"
 
@@ -24,6 +25,8 @@ int TDGetch();
 char* TDGets(char* buffer, int size);
 void TDDisplayFile(const char* path);
 void TDDisplayBreakableFile(const char* path);
+// Shows text already read (a file taken under its lock) as TDDisplayFile shows a file.
+void TDDisplayText(const std::string& text);
 int TDTimeOn();
 // Notes the moment the caller came in (timeonh, timeonm, timeons and the door's clock).
 void TDMarkTimeOn();

@@ -4,6 +4,7 @@
 // way out.
 #include "game/core/flow.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "door/terminal.h"
 #include "game/core/globals.h"
 #include "game/core/lists.h"
+#include "game/core/log.h"
 #include "game/core/menu.h"
 #include "game/core/newuser.h"
 #include "game/core/random.h"
@@ -41,13 +43,6 @@ void LocalOnly(const char* text) {
     for (const char* p = text; *p; ++p) TDLocalPutch(static_cast<unsigned char>(*p));
 }
 
-bool Exists(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    fclose(f);
-    return true;
-}
-
 // A stored place name may fill its field without an ending NUL.
 bool WhereIs(const char* place) {
     return strncmp(DMK.where, place, sizeof DMK.where) == 0;
@@ -64,7 +59,7 @@ void RosterMissing() {
     const char* message = "\n\nThe Sysop needs to run DMKINIT.EXE to initialize Fellgard";
     LocalOnly(message);
     fprintf(stderr, "%s\n", message + 2);
-    TDExit(5);
+    EndGame(5, ROSTER_FILE, LogReason(ENOENT));
 }
 
 // RIPscrip when the terminal answers (unless the sysop turned it off with "NORIP.FLG"),
@@ -72,14 +67,14 @@ void RosterMissing() {
 void CheckTerminal() {
     if (TDDetectRIPScrip()) {
         TDAnsiColor = 1;
-        RIP = Exists(FindFileNoCase("", "NORIP.FLG")) ? 0 : 1;
+        RIP = ShareExists(FindFileNoCase("", "NORIP.FLG")) ? 0 : 1;
     }
     if (TDDetectANSI()) TDAnsiColor = 1;
     if (TDAnsiColor) return;
     TDPuts("Sorry this game requires ANSI.\n");
     TDPuts("Hit any key to return to BBS.\n");
     TDGetch();
-    TDExit(2);
+    EndGame(2, "", "the caller's terminal has no ANSI");
 }
 
 void ShowDisplayFile(const char* name) {
@@ -94,7 +89,7 @@ bool PlayedToday(const play& record, const struct tm& today) {
 }
 
 void AnnounceMail() {
-    if (!Exists(MailboxName(DMK.record))) return;
+    if (!ShareExists(MailboxName(DMK.record))) return;
     TDSetColor(2, 0);
     TDPuts("You have mail at the Post office.\n\n");
     MI('R', "Read now.");
@@ -107,7 +102,7 @@ void AnnounceMail() {
 void WakeAtHome() {
     char name[32];
     snprintf(name, sizeof name, "HS%ld.DAT", static_cast<long>(DMK.record));
-    if (!Exists(name)) return;
+    if (!ShareExists(name)) return;
     SharedFile file = ShareOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
     HOUSE house{};
     ShareMustReadAt(file, 0, &house, sizeof house);
@@ -176,6 +171,11 @@ void CountdownOnLocalScreen(const char* line) {
 }
 void ShareThroughDoor() {
     share_hooks = {CountdownOnLocalScreen, TDDelay, TDExit};
+}
+
+// A start-up that the door ends with its own message leaves a line in the log as well.
+void StartupErrorLog(const char* text) {
+    LogEvent("exit 1", "", text);
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ int welcome() {
             ShowDisplayFile("PLAYER.DSP");
             keywait();
         } else if (key == 'Q') {
-            TDExit(2);
+            EndGame(2, "", "the caller quit at the welcome menu");
         } else if (key == 'U') {
             // Uploading a warrior from another board comes with the transfer between
             // boards; until then the key does nothing.
@@ -301,25 +301,43 @@ int quit() {
     return 1;
 }
 
+// The ranking can be rebuilt from the roster at any time, the warrior's last changes and
+// his leaving the town cannot: a ranking that fails is reported only once he is saved and
+// his node files are gone.
 void out() {
     if (!out_armed || out_ran) return;
     out_ran = true;
+    LogDoing("leaving");
     TDSetColor(15, 0);
     TDPrintf("\nReturning to %s BBS...", TDBBSName);
-    rank();
+    std::string rank_failed = rankfile();
+    int rank_error = errno;
     LocalOnly("\nRemoving player files...");
     if (PlayerLoaded) pwrite(DMK);
     if (RIP) TDPuts("\n!|*|#|#|#");
     if (PlayerLoaded) RemoveNodeFiles(DMK.record);
     TDFlush();
+    if (rank_failed.empty()) return;
+    LogDoing("ranking");
+    errno = rank_error;
+    ShareFail(rank_failed);
+}
+
+void EndGame(int code, const std::string& file, const std::string& reason) {
+    LogEvent("exit " + std::to_string(code), file, reason);
+    TDExit(code);
 }
 
 int game(int argc, char** argv) {
+    LogDoing("door start-up");
+    TDStartupErrorHook = StartupErrorLog;
     TDInitialize(argc, argv);
+    LogSetNode(TDNode);
+    LogDoing("start-up");
     snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
     TDAtExit(ExitHandler);
     ShareThroughDoor();
-    if (!Exists("PEOPLE.DAT")) RosterMissing();
+    if (!ShareExists(ROSTER_FILE)) RosterMissing();
     out_armed = true;
     CheckTerminal();
     TDClrScr();
@@ -329,7 +347,9 @@ int game(int argc, char** argv) {
     randomize();
     enemyread(ENEMY_OVERLORD, OVR);
     levellist(level);
+    LogDoing("welcome menu");
     welcome();
+    LogDoing("entering the town");
 
     struct tm today = ClockLocalTime();
     if (!DMK.alive) SetWhere(WHERE_TOWN);

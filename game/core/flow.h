@@ -3,6 +3,8 @@
 // dialogue) and the exit handler.
 #pragma once
 
+#include <string>
+
 #include "game/core/records.h"
 
 // Runs the whole call of dmk2 (the door start-up included) and returns the exit code of a
@@ -21,8 +23,13 @@ bool slainelsewhere();
 void dailyreset(play& record);
 // The quit dialogue; 1 when the caller confirms leaving.
 int quit();
-// The exit handler: the ranking, the current record and the node files.
+// The exit handler: the ranking, the current record and the node files. A ranking that
+// cannot be written still lets the record be saved and the node files go; the game then
+// ends with exit code 3.
 void out();
+// Ends the game with an error `code`, noting in the sysop's log why: the file concerned
+// (or "") and the reason.
+[[noreturn]] void EndGame(int code, const std::string& file, const std::string& reason);
 // The key-wait: waits for a key with the animated prompt, then shows pages from other
 // nodes. (Not named pause: that name belongs to the C library's <unistd.h>, which the
 // standard library and the test framework pull in.)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "game/core/log.h"
+
 play DMK{};
 play DMKBase{};
 enemy OVR{};
@@ -24,4 +26,5 @@ void SetPlayer(const play& stored) {
 
 void SetWhere(const char* where) {
     snprintf(DMK.where, sizeof DMK.where, "%s", where);
+    LogDoing(where);  // the sysop's log names the place a failure happened in
 }

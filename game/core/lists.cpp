@@ -99,7 +99,7 @@ std::vector<std::string> listlines(const char* name) {
     std::string path = ListPath(name);
     SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
     std::string text;
-    if (!ReadTextFile(path, text)) ShareFail(path);
+    if (!ShareReadText(file, text)) ShareFail(path);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
@@ -127,6 +127,6 @@ void levellist(char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]) {
     std::string path = ListPath(LEVEL_FILE);
     SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
     std::string text;
-    if (!ReadTextFile(path, text)) ShareFail(path);
+    if (!ShareReadText(file, text)) ShareFail(path);
     levelparse(text, out);
 }

@@ -1,11 +1,10 @@
 #include "game/core/menu.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "door/files.h"
 #include "door/terminal.h"
+#include "game/core/flow.h"
 #include "game/core/globals.h"
 #include "game/core/share.h"
 #include "game/core/status.h"
@@ -26,9 +25,7 @@ constexpr char kFilledSquare = static_cast<char>(254);
 // when there is none.
 std::string MenuFile(const char* menu, const char* ext) {
     std::string path = FindFileNoCase("", std::string(menu) + ext);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
-    return path;
+    return ShareIsFile(path) ? path : "";
 }
 
 void YourCommand() {
@@ -53,9 +50,9 @@ void ShowCodedMenu(const std::string& path) {
     std::string text;
     {
         SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
-        if (!ReadTextFile(path, text)) ShareFail(path);
+        if (!ShareReadText(file, text)) ShareFail(path);
     }
-    if (!ShowCodedText(text)) TDExit(2);
+    if (!ShowCodedText(text)) EndGame(2, path, "a colour code is broken");
     YourCommand();
 }
 
@@ -96,7 +93,7 @@ int DisplayFile(const char* file) {
     std::string text;
     {
         SharedFile held = ShareTryOpen(path, OPEN_READ, SHARE_DENYWRITE);
-        if (!held || !ReadTextFile(path, text)) return 0;
+        if (!held || !ShareReadText(held, text)) return 0;
     }
     for (unsigned char ch : text) TDPutch(ch);
     return 1;

@@ -31,7 +31,7 @@ void TrimBlanks(char* name) {
     TDSetColor(14, 0);
     TDPuts("\n\nSorry the town is full. You will have to wait for an opening.\n\n");
     keywait();
-    TDExit(1);
+    EndGame(1, ROSTER_FILE, "the town is full");
 }
 
 void Duplicate() {

@@ -218,3 +218,19 @@ int rosterclaim(play& out, const char* name, const char* player, const char* fro
     ShareMustWriteAt(file, slot * kRecordSize, &out, sizeof out);
     return slot;
 }
+
+bool rostertryload(std::vector<play>& out) {
+    std::string bytes;
+    {
+        SharedFile file = ShareTryOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
+        if (!file || !ShareReadAll(file, bytes)) return false;
+    }
+    size_t count = std::min<size_t>(bytes.size() / sizeof(play), ROSTER_MAX);
+    out.resize(count);
+    for (size_t n = 0; n < count; ++n) {
+        std::memcpy(&out[n], bytes.data() + n * sizeof(play), sizeof(play));
+        playclean(out[n]);
+        out[n].record = static_cast<int32_t>(n);  // the place in the file is the number
+    }
+    return true;
+}

@@ -28,6 +28,10 @@ bool RosterUpdate(int record, const std::function<bool(play&)>& change);
 // numbered by its place in the file. The file is closed again before this returns, so a
 // caller may pwrite while going through the list.
 std::vector<play> rosterload();
+// The same, but a roster that cannot be read ends nothing: false (errno tells why).
+bool rostertryload(std::vector<play>& out);
+// The same, but a roster that cannot be read ends nothing: false (errno tells why).
+bool rostertryload(std::vector<play>& out);
 // Reads record n into `out`; false when n is outside the roster or the file is shorter.
 bool rosterread(int n, play& out);
 

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/log.h"
+
 namespace {
 
 constexpr int kTries = 41;
@@ -20,12 +22,13 @@ constexpr int kTryPauseMs = 1000;
 // ---- The seam: every system call of the shared files goes through these. ----
 
 long call_count = 0;
-long fail_at = 0;  // the call number that fails, 0 for none
+long fail_at = 0;   // the call number that fails next, 0 for none
+int fail_left = 0;  // how many calls in a row fail from there on
 
 bool FaultNow() {
     ++call_count;
     if (fail_at == 0 || call_count != fail_at) return false;
-    fail_at = 0;
+    fail_at = --fail_left > 0 ? fail_at + 1 : 0;
     return true;
 }
 
@@ -227,8 +230,9 @@ ssize_t ReadFully(int fd, off_t offset, char* data, size_t size) {
 
 ShareHooks share_hooks = {NoNotice, PlainSleep, PlainExit};
 
-void ShareFailAfter(int n) {
+void ShareFailAfter(int n, int count) {
     fail_at = n > 0 ? call_count + n : 0;
+    fail_left = count;
 }
 
 long ShareCallCount() {
@@ -284,6 +288,7 @@ SharedFile ShareTryOpen(const std::string& name, ShareOpenHow how, ShareMode mod
         share_hooks.sleep(kTryPauseMs);
     }
     errno = EAGAIN;
+    LogEvent("gave up after 41 tries", name, "held by another node");
     return file;
 }
 
@@ -294,7 +299,8 @@ SharedFile ShareOpen(const std::string& name, ShareOpenHow how, ShareMode mode) 
 }
 
 void ShareFail(const std::string& name) {
-    (void)name;  // the game ends without a message, as a DOS door did
+    // The caller sees no message, as with a DOS door; the sysop finds the reason in the log.
+    LogEvent("exit 3", name, errno == EAGAIN ? "held by another node" : LogReason(errno));
     share_hooks.exit(3);
     _exit(3);  // a hook that returns must not let the game go on
 }
@@ -321,8 +327,13 @@ bool ShareWriteAt(SharedFile& file, off_t offset, const void* data, size_t size)
         return false;
     if (WriteFully(file.fd, offset, static_cast<const char*>(data), size)) return true;
     int error = errno;
-    if (kept > 0) WriteFully(file.fd, offset, before.data(), kept);
-    if (offset + static_cast<off_t>(size) > old_size) SysTruncate(file.fd, old_size);
+    bool put_back = kept == 0 || WriteFully(file.fd, offset, before.data(), kept);
+    int put_error = errno;
+    bool cut_back =
+        offset + static_cast<off_t>(size) <= old_size || SysTruncate(file.fd, old_size) == 0;
+    // A write that cannot be undone may leave a torn record: the sysop must know of it.
+    if (!put_back || !cut_back)
+        LogEvent("write not undone", file.name, LogReason(put_back ? errno : put_error));
     errno = error;
     return false;
 }
@@ -350,7 +361,8 @@ bool ShareReplace(SharedFile& file, const std::string& text) {
     if (old.size() <= text.size()) return true;
     if (SysTruncate(file.fd, static_cast<off_t>(text.size())) == 0) return true;
     int error = errno;
-    WriteFully(file.fd, 0, old.data(), old.size());
+    if (!WriteFully(file.fd, 0, old.data(), old.size()))
+        LogEvent("write not undone", file.name, LogReason(errno));
     errno = error;
     return false;
 }
@@ -396,6 +408,7 @@ int WaitFor(const char* name, bool write_access) {
         Countdown(name, write_access, attempt);
         share_hooks.sleep(kTryPauseMs);
     }
+    LogEvent("gave up after 41 tries", name, "held by another node");
     return -1;
 }
 
@@ -406,4 +419,73 @@ int RA(const char* file) {
 }
 int WA(const char* file) {
     return WaitFor(file, true);
+}
+
+// ---- Files as a whole: existence, deletion, text, presence. ----
+
+namespace {
+
+int SysUnlink(const char* path) {
+    if (FaultNow()) return errno = EIO, -1;
+    return ::unlink(path);
+}
+
+bool Missing(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// Fills `info` and gives true when `name` exists, false when it is missing; when the
+// system cannot tell, the game ends.
+bool StatOrFail(const std::string& name, struct stat& info) {
+    if (SysStat(name.c_str(), &info) == 0) return true;
+    if (!Missing(errno)) ShareFail(name);
+    return false;
+}
+
+}  // namespace
+
+bool ShareExists(const std::string& name) {
+    struct stat info {};
+    return StatOrFail(name, info);
+}
+
+bool ShareIsFile(const std::string& name) {
+    struct stat info {};
+    return StatOrFail(name, info) && S_ISREG(info.st_mode);
+}
+
+bool ShareRemove(const std::string& name) {
+    if (SysUnlink(name.c_str()) == 0 || Missing(errno)) return true;
+    LogEvent("cannot delete", name, LogReason(errno));
+    return false;
+}
+
+bool ShareRemoveHeld(SharedFile& file) {
+    if (!file) return errno = EINVAL, false;
+    if (ShareRemove(file.name)) return true;
+    int error = errno;
+    if (SysTruncate(file.fd, 0) == 0) return true;
+    errno = error;
+    return false;
+}
+
+bool ShareReadText(SharedFile& file, std::string& text) {
+    std::string bytes;
+    if (!ShareReadAll(file, bytes)) return false;
+    text.clear();
+    for (char c : bytes) {
+        if (c == 0x1A) break;
+        if (c != '\r') text.push_back(c);
+    }
+    return true;
+}
+
+bool ShareHeld(const std::string& name) {
+    int fd = SysOpen(name.c_str(), O_RDONLY);
+    if (fd < 0) return !Missing(errno);
+    // A probe for a write lock is answered by any lock another open holds, shared or not.
+    struct flock probe = WholeFile(F_WRLCK);
+    bool held = SysLock(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    SysClose(fd);
+    return held;
 }

@@ -89,6 +89,30 @@ extern ShareHooks share_hooks;
 
 // Test seam: every system call of this file passes through here. After ShareFailAfter(n)
 // the n-th call from now fails with EIO (a write first writes half its bytes, as a full
-// disk would); ShareFailAfter(0) turns the fault off. ShareCallCount counts the calls.
-void ShareFailAfter(int n);
+// disk would), and with a `count` the calls after it too, `count` calls in all;
+// ShareFailAfter(0) turns the fault off. ShareCallCount counts the calls.
+void ShareFailAfter(int n, int count = 1);
 long ShareCallCount();
+
+// ---- Files as a whole: existence, deletion, text, presence. ----
+// They pass through the same seam as the opens, so a fault test reaches them too.
+
+// True when `name` exists, as a file of any kind; false when it is missing. When the
+// system cannot tell, the game ends with exit code 3, as for a file that cannot be opened.
+bool ShareExists(const std::string& name);
+// The same, but true only for a plain file (not a folder or a device).
+bool ShareIsFile(const std::string& name);
+// Deletes `name`: true once it is gone, a file that was missing included. A deletion that
+// fails otherwise is logged and gives false (errno tells why).
+bool ShareRemove(const std::string& name);
+// Deletes the file of an open handle while it is still held, so that nothing another node
+// adds is lost between the reading and the deletion. A file that cannot be deleted is cut
+// to nothing instead, so what it held is never taken twice. False when neither worked.
+bool ShareRemoveHeld(SharedFile& file);
+// The whole contents as text, as DOS text files read: carriage returns dropped, a Ctrl-Z
+// ends the text. False on an error.
+bool ShareReadText(SharedFile& file, std::string& text);
+// True when `name` exists and an open anywhere holds a lock on it, this node's own
+// included (a node keeps its presence file locked while it is on line). A file that
+// exists but cannot be looked at counts as held.
+bool ShareHeld(const std::string& name);

@@ -214,11 +214,26 @@ std::string RankText(const std::vector<play>& roster) {
     return text;
 }
 
-void rank() {
+namespace {
+
+bool WriteRanking(const std::string& text) {
+    SharedFile file = ShareTryOpen(kRanking, OPEN_APPEND, SHARE_EXCLUSIVE);
+    return file && ShareReplace(file, text);
+}
+
+}  // namespace
+
+std::string rankfile() {
     LocalPuts("\nRanking players...");
     // The roster is read once and the ranking written from that copy: the ranking file
     // is held only while it is written, and always shows one consistent roster.
-    std::string text = RankText(rosterload());
-    SharedFile file = ShareOpen(kRanking, OPEN_APPEND, SHARE_EXCLUSIVE);
-    if (!ShareReplace(file, text)) ShareFail(kRanking);
+    std::vector<play> roster;
+    if (!rostertryload(roster)) return ROSTER_FILE;
+    if (!WriteRanking(RankText(roster))) return kRanking;
+    return "";
+}
+
+void rank() {
+    std::string failed = rankfile();
+    if (!failed.empty()) ShareFail(failed);
 }

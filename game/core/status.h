@@ -13,8 +13,12 @@ void you();
 void news();
 // Appends one entry to the day's news "HAPPEN.DAT".
 void happen(const char* text);
-// Rebuilds the ranking "RANK.ANS" from the roster.
+// Rebuilds the ranking "RANK.ANS" from the roster; a file that cannot be used ends the
+// game with exit code 3.
 void rank();
+// The same, but a failure ends nothing: returns "" when the ranking was written, else the
+// name of the file that could not be used (errno tells why).
+std::string rankfile();
 
 // The text of "RANK.ANS" for these roster records (in roster order): slots that are
 // "DELETED" or nameless are passed over, the others are listed by experience, highest

@@ -144,11 +144,9 @@ void RemoveShown(const std::string& name, const std::string& shown) {
     std::string now;
     if (!ShareReadAll(box, now)) ShareFail(name);
     if (now.compare(0, shown.size(), shown) != 0) return;  // not ours to cut any more
-    if (now.size() == shown.size()) {
-        std::remove(name.c_str());
-    } else if (!ShareReplace(box, now.substr(shown.size()))) {
-        ShareFail(name);
-    }
+    bool done = now.size() == shown.size() ? ShareRemoveHeld(box)
+                                           : ShareReplace(box, now.substr(shown.size()));
+    if (!done) ShareFail(name);
 }
 
 }  // namespace
@@ -182,10 +180,7 @@ int MailRead() {
 namespace {
 
 bool MailboxExists(int32_t record) {
-    FILE* f = fopen(MailboxName(record).c_str(), "rb");
-    if (!f) return false;
-    fclose(f);
-    return true;
+    return ShareExists(MailboxName(record));
 }
 
 void SendMail() {

@@ -6,9 +6,6 @@
 // process: a presence file nobody holds is stale, and its warrior counts as off line.
 #include "game/multinode/presence.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -27,14 +24,30 @@ std::string NodeFile(int32_t record, const char* extension) {
     return name;
 }
 
-// This node's own presence file, held open (and locked) until the program ends.
-int presence_fd = -1;
+// This node's own presence file, held open (and locked) until the program ends. It is
+// never destroyed, so no exit handler can find it closed under its feet.
+SharedFile& Presence() {
+    static SharedFile* held = new SharedFile;
+    return *held;
+}
 
-struct flock WholeFile(short type) {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    return lock;
+// Takes the pages waiting in `name`: read and deleted under one hold, so that a page
+// another node adds meanwhile is either taken with them or waits for the next time. False
+// when there is nothing to show: no file, none this node may read and write, or an empty
+// one. A file that cannot be read or emptied ends the game (it would be shown again and
+// again otherwise).
+bool TakePages(const std::string& name, std::string& text) {
+    SharedFile file = ShareTryOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    if (!file) {
+        bool passed_over = errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS ||
+                           errno == EAGAIN;
+        if (passed_over) return false;
+        ShareFail(name);
+    }
+    if (!ShareReadText(file, text)) ShareFail(name);
+    if (text.empty()) return false;
+    if (!ShareRemoveHeld(file)) ShareFail(name);
+    return true;
 }
 
 }  // namespace
@@ -43,46 +56,34 @@ struct flock WholeFile(short type) {
 // him too instead of waiting on the first.
 void multi() {
     std::string name = NodeFile(DMK.record, ".MUL");
-    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) ShareFail(name);
-    struct flock lock = WholeFile(F_RDLCK);
+    SharedFile file = ShareOpen(name, OPEN_CREATE, SHARE_DENYWRITE);
     std::string shown = ShownField(DMK.name, sizeof DMK.name);
-    if (fcntl(fd, F_OFD_SETLK, &lock) != 0 || ftruncate(fd, 0) != 0 ||
-        pwrite(fd, shown.data(), shown.size(), 0) != static_cast<ssize_t>(shown.size())) {
-        close(fd);
-        ShareFail(name);
-    }
-    if (presence_fd >= 0) close(presence_fd);
-    presence_fd = fd;
+    ShareMustWriteAt(file, 0, shown.data(), shown.size());
+    Presence() = std::move(file);
 }
 
 int online(int32_t record) {
-    int fd = open(NodeFile(record, ".MUL").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : 1;  // there but unreadable: take it as held
-    struct flock probe = WholeFile(F_WRLCK);
-    bool held = fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
-    close(fd);
-    return held ? 1 : 0;
+    return ShareHeld(NodeFile(record, ".MUL")) ? 1 : 0;
 }
 
 // Before the caller's warrior is loaded, DMK's record number is nobody's: the pages of
 // whoever holds record 0 must not be shown to this caller, nor lost. The key-wait after
-// the pages looks for none itself, so a page file that cannot be removed is shown once
-// per key-wait instead of trapping the caller in a pause that shows it again and again.
+// the pages looks for none itself.
 void paged() {
     static bool showing = false;
     if (!PlayerLoaded || showing) return;
-    std::string name = NodeFile(DMK.record, ".PGE");
-    if (access(name.c_str(), R_OK | W_OK) != 0) return;
+    std::string text;
+    if (!TakePages(NodeFile(DMK.record, ".PGE"), text)) return;
     TDSetColor(3, 0);
-    TDDisplayFile(name.c_str());
-    std::remove(name.c_str());
+    TDDisplayText(text);
     showing = true;
     keywait();
     showing = false;
 }
 
+// A file that cannot be deleted is noted in the log and the others still go: a presence
+// file left behind is stale once this node has ended, since nobody holds it.
 void RemoveNodeFiles(int32_t record) {
     for (const char* extension : {".MUL", ".OAT", ".BTL", ".PGE", ".CHT", ".ICH"})
-        std::remove(NodeFile(record, extension).c_str());
+        ShareRemove(NodeFile(record, extension));
 }

@@ -14,5 +14,5 @@ int online(int32_t record);
 // Shows the pages other nodes left for the current warrior, then removes them.
 void paged();
 // Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
-// order); a missing file is no error.
+// order); a missing file is no error, one that cannot be deleted is logged.
 void RemoveNodeFiles(int32_t record);

@@ -350,6 +350,9 @@ TEST(DropFileTest, FramedMessage) {
     EXPECT_EQ(FramedMessage({"Local Logon", "\n"}), "\xfe Local Logon\n");
     EXPECT_EQ(FramedMessage({"Error reading file: X!", kEndNewlineBells}),
               "\xfe Error reading file: X!\n\a\a");
+    // A value from a file never steers the terminal the message goes to.
+    EXPECT_EQ(FramedMessage({"ERROR: /bbs\x1b[2J\r\x7f/DOOR.SYS not found!", kEndBellsNewline}),
+              "\xfe ERROR: /bbs[2J/DOOR.SYS not found!\a\a\n");
 }
 
 }  // namespace

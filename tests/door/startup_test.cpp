@@ -222,6 +222,12 @@ TEST(StartupScenarioTest, StartupErrorsAreFramedAndEndWithCodeOne) {
          false,
          "ERROR: {DIR}/DOOR.SYS not found!",
          bells},
+        // The drop-file directory is shown as every other value: no control characters.
+        {{"door.cfg"},
+         "GAP\n{DIR}/x\x1b[2J\x07y\nBBS\nSysop\n0\n",
+         false,
+         "ERROR: {DIR}/x[2Jy/DOOR.SYS not found!",
+         bells},
         {{"door.cfg", "16"},
          "gap\n{DIR}\nBBS\nSysop\n0\n",
          true,
