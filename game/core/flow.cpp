@@ -22,6 +22,7 @@
 #include "game/core/random.h"
 #include "game/core/roster.h"
 #include "game/core/share.h"
+#include "game/core/sharedoor.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/multinode/presence.h"
@@ -299,6 +300,7 @@ void out() {
 
 int game(int argc, char** argv) {
     TDInitialize(argc, argv);
+    ShareUseDoor();
     snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
     TDAtExit(ExitHandler);
     if (!Exists("PEOPLE.DAT")) RosterMissing();

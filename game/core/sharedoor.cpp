@@ -1,0 +1,31 @@
+#include "game/core/sharedoor.h"
+
+#include "door/screen.h"
+#include "door/terminal.h"
+#include "door/wait.h"
+#include "game/core/share.h"
+
+namespace {
+
+// The countdown stands on the local screen only, under the caller's part of it.
+constexpr int kCountdownRow = 23;
+
+void CountdownOnLocalScreen(const char* line) {
+    UIOutStr(kCountdownRow, 1, line);
+}
+
+// Keys and a hang-up that come meanwhile are taken in; a full receive ring leaves the line
+// out of the wait, so a caller who keeps typing cannot turn it into a spin.
+void PauseInTheDoorsWait(int ms) {
+    DoorWait(ms);
+}
+
+void ExitThroughTheDoor(int code) {
+    TDExit(code);
+}
+
+}  // namespace
+
+void ShareUseDoor() {
+    share_hooks = {CountdownOnLocalScreen, PauseInTheDoorsWait, ExitThroughTheDoor};
+}
