@@ -31,21 +31,24 @@ void CleanField(char* field, size_t width) {
         if (IsControl(static_cast<unsigned char>(field[i]))) field[i] = ' ';
 }
 
-// Every whole record of an open roster, at most a full town.
+// The bytes of record n, which a write of that record holds: writers of other records go
+// on beside it, and a scan of the whole roster still waits for it.
+ShareSpan RecordSpan(int n) {
+    return {n * kRecordSize, kRecordSize};
+}
+
+// Every whole record of an open roster, at most a full town, read in one go so that the
+// roster is held as briefly as possible.
 std::vector<play> LoadFrom(SharedFile& file) {
-    std::vector<play> roster;
     off_t size = ShareSize(file);
     if (size < 0) ShareFail(file.name);
     long count = std::min<long>(size / kRecordSize, ROSTER_MAX);
-    roster.resize(static_cast<size_t>(count));
-    for (long n = 0; n < count; ++n) {
-        play& record = roster[static_cast<size_t>(n)];
-        if (ShareMustReadAt(file, n * kRecordSize, &record, sizeof record) != sizeof record) {
-            roster.resize(static_cast<size_t>(n));  // the file shrank under us
-            break;
-        }
-        playclean(record);
-        record.record = static_cast<int32_t>(n);  // the place in the file is the number
+    std::vector<play> roster(static_cast<size_t>(count));
+    size_t got = ShareMustReadAt(file, 0, roster.data(), roster.size() * sizeof(play));
+    roster.resize(got / sizeof(play));  // the file may have shrunk under us
+    for (size_t n = 0; n < roster.size(); ++n) {
+        playclean(roster[n]);
+        roster[n].record = static_cast<int32_t>(n);  // the place in the file is the number
     }
     return roster;
 }
@@ -175,7 +178,7 @@ std::vector<play> rosterload() {
 
 bool rosterread(int n, play& out) {
     if (n < 0 || n >= ROSTER_MAX) return false;
-    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE, RecordSpan(n));
     play record;
     if (ShareMustReadAt(file, n * kRecordSize, &record, sizeof record) != sizeof record)
         return false;
@@ -205,7 +208,8 @@ int pwrite(play& record) {
     record.month = static_cast<int16_t>(today.tm_mon + 1);
     record.day = static_cast<int16_t>(today.tm_mday);
     record.year = static_cast<int16_t>(today.tm_year + 1900);
-    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    SharedFile file =
+        ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE, RecordSpan(record.record));
     // A number outside the town would write over nothing that is ours, or far past the end.
     if (record.record < 0 || record.record >= ROSTER_MAX) ShareFail(file.name);
     ShareMustWriteAt(file, record.record * kRecordSize, &record, sizeof record);
