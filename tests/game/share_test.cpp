@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "door/screen.h"
+#include "game/core/roster.h"
 #include "game/core/sharedoor.h"
 #include "tests/game/roster_support.h"
 
@@ -277,6 +278,25 @@ TEST_F(ShareTest, SpansKeepOutOnlyWhatOverlaps) {
         EXPECT_TRUE(file) << c.what;
         EXPECT_EQ(notices.size(), c.waits ? 1u : 0u) << c.what;
     }
+}
+
+// The roster as the game holds it: a record's read or write holds that record alone,
+// a scan holds all of it and so waits for a writer of any record.
+TEST_F(ShareTest, TheRosterHoldsOneRecordForAWriteAndAllOfItForAScan) {
+    std::string town;
+    for (uint32_t n = 0; n < 4; ++n) town += GoldenNewWarrior(n, "Caller", "Res", "Board").bytes;
+    WriteBytes(ROSTER_FILE, town);
+    OtherNode writer(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE, {2 * 309, 309});
+    play resident;
+    ASSERT_TRUE(rosterread(3, resident));
+    resident.coins = 777;
+    pwrite(resident);
+    EXPECT_TRUE(notices.empty());
+    ReleaseAfter(writer, 1000);
+    std::vector<play> all = rosterload();
+    EXPECT_EQ(notices, Countdown("Read", 1, ROSTER_FILE));
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(+all[3].coins, 777u);
 }
 
 // A handle stays inside its span: it neither reads bytes another node may be writing nor
