@@ -72,6 +72,13 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(at, values.size() - 1)];
 }
 
+// The last row of the screen with something on it, to say where a caller stopped.
+std::string LastLine(const harness::Screen& screen) {
+    for (int row = screen.rows(); row >= 1; --row)
+        if (!screen.row(row).empty()) return harness::cp437_to_utf8(screen.row(row));
+    return "(a blank screen)";
+}
+
 // One caller at the keyboard: types keys and times each until its answer is on screen.
 struct Keyboard {
     harness::Session& door;
@@ -93,7 +100,7 @@ struct Keyboard {
             return false;
         };
         if (!door.wait_until(seen, "an answer", kPatience) && failure.empty())
-            failure = "no \"" + *answers.begin() + "\":\n" + door.screen().text();
+            failure = "no \"" + *answers.begin() + "\" after: " + LastLine(door.screen());
         return found;
     }
     // Types `keys` and waits for the answer; the time it took counts as one key.
