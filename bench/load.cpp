@@ -20,6 +20,8 @@
 //
 //   LOAD_CALLERS   callers at once (150 by default)
 //   LOAD_SCALES    the delay scales to run, e.g. "0 1" (the default)
+//   LOAD_THINK_MS  a caller's pause between seeing an answer and typing the next key (0 by
+//                  default: keys back to back, which keeps both cores busy all the time)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +50,7 @@ using Clock = std::chrono::steady_clock;
 constexpr harness::Timeout kPatience{180000};  // a full town on two cores is slow to start
 constexpr int kTownPlaces = 150;
 constexpr int kSeededResidents = 5;
+int think_ms = 0;
 
 // What one run measured.
 struct Results {
@@ -106,6 +109,7 @@ struct Keyboard {
     // Types `keys` and waits for the answer; the time it took counts as one key.
     int Press(const std::string& keys, std::initializer_list<std::string> answers) {
         if (!failure.empty()) return -1;
+        if (think_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(think_ms));
         Clock::time_point sent = Clock::now();
         door.type(keys);
         int found = Await(answers);
@@ -333,11 +337,13 @@ int main() {
     const char* scales_env = std::getenv("LOAD_SCALES");
     std::istringstream scales_in(scales_env ? scales_env : "0 1");
     std::vector<std::string> scales{std::istream_iterator<std::string>(scales_in), {}};
+    if (const char* think = std::getenv("LOAD_THINK_MS")) think_ms = std::max(0, std::atoi(think));
 
     std::printf("%d callers at once (%d newcomers, %d returning residents)\n", callers,
                 std::min(callers, kTownPlaces - kSeededResidents),
                 std::max(0, callers - (kTownPlaces - kSeededResidents)));
-    std::printf("key-to-screen latency in ms over the keys without a cosmetic delay\n\n");
+    std::printf("key-to-screen latency in ms over the keys without a cosmetic delay; ");
+    std::printf("%d ms between an answer and the next key\n\n", think_ms);
     std::printf("%-6s %-5s %6s %8s %8s %8s %7s  %s\n", "run", "scale", "keys", "p50", "p99", "max",
                 "secs", "exit codes (nodes x code)");
     for (const std::string& scale : scales) {
