@@ -50,7 +50,9 @@ DropLine drop_line = DropLine::Unstated;
 int drop_fd = -1;
 LineKind line_kind = LineKind::None;
 // The longest echo of a terminal's answer that the detections throw away.
-constexpr int kMostReplyBytes = 4096;
+constexpr size_t kMostReplyBytes = 4096;
+// A graphics terminal's answer: "RIPSCRIP" and six digits of version.
+constexpr size_t kRipAnswerLength = 14;
 
 // A start-up message on the console. The frame's square is the PC character 0xFE; at a
 // local game on a UTF-8 terminal it is written as that terminal's square instead, so the
@@ -272,23 +274,36 @@ int AwaitByte(int ms) {
 
 // Throws away what the caller sent before a query, so only the answer is read.
 void DiscardWaiting() {
-    for (int i = 0; i < kMostReplyBytes; i++) {
+    for (size_t i = 0; i < kMostReplyBytes; i++) {
         if (!TDCommKeyPressed()) LinePump();
         if (!TDCommIsCarrier() || !TDCommKeyPressed()) return;
         TDCommGetch();
     }
 }
 
+// True once `answer` is a whole answer to a detection query: a cursor report ends with
+// "R" (ESC [ row ; column R), a graphics answer has its fixed length. Nothing more of it
+// can come, so no quiet wait is needed.
+bool AnswerComplete(const std::string& answer, int expected) {
+    if (expected == 27) return answer.size() > 1 && answer.back() == 'R';
+    return answer.size() >= kRipAnswerLength;
+}
+
 // Sends a query and takes the caller's terminal as knowing it when the answer starts with
-// `expected`; the rest of the answer is read until the line has been quiet for a second.
+// `expected`. The rest of the answer is read up to its end; an answer that stops short is
+// read until the line has been quiet for a second.
 int Detect(const char* query, int expected) {
     DiscardWaiting();
     for (const char* p = query; *p; p++) TDCommPutch(static_cast<unsigned char>(*p));
     int first = AwaitByte(TDBaudRate >= 2400 ? 3000 : 6000);
     if (first != expected) return 0;
+    std::string answer(1, static_cast<char>(first));
     int quiet = ClockScaleMs(1000);
     if (quiet < 50) quiet = 50;
-    for (int i = 0; i < kMostReplyBytes && AwaitByte(quiet) >= 0; i++) {
+    while (!AnswerComplete(answer, expected) && answer.size() < kMostReplyBytes) {
+        int next = AwaitByte(quiet);
+        if (next < 0) break;
+        answer += static_cast<char>(next);
     }
     return 1;
 }

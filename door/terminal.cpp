@@ -299,6 +299,10 @@ int TDWaitKey(int ms) {
     return LineHungUp() || DoorHangupSignalled() ? -1 : 0;
 }
 
+void TDIdle(int ms) {
+    DoorWait(ms);
+}
+
 int TDWhereX() {
     return UICursorColumn();
 }

@@ -41,6 +41,9 @@ int TDWhereY();
 // Waits up to `ms` milliseconds for a key from the caller or the sysop, without taking it:
 // 1 when a key is waiting, 0 when the time passed, -1 when the caller is gone.
 int TDWaitKey(int ms);
+// Waits up to `ms` milliseconds for something else (another node's file): keys typed
+// meanwhile are kept for the game and a hang-up is noticed. Returns early when input comes.
+void TDIdle(int ms);
 
 // The local screen interpreter alone (no line).
 void TDLocalPutch(int ch);

@@ -22,6 +22,7 @@
 #include "game/core/random.h"
 #include "game/core/roster.h"
 #include "game/core/share.h"
+#include "game/core/sharedoor.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/multinode/presence.h"
@@ -162,15 +163,6 @@ void YouAreDead() {
 
 void ExitHandler() {
     out();
-}
-
-// The waits for shared files count down on the sysop's screen only, pause through the
-// door, and end the game through the door's exit handlers.
-void CountdownOnLocalScreen(const char* line) {
-    TDLocalPrintAt(1, 23, line);
-}
-void ShareThroughDoor() {
-    share_hooks = {CountdownOnLocalScreen, TDDelay, TDExit};
 }
 
 // A start-up that the door ends with its own message leaves a line in the log as well.
@@ -334,9 +326,9 @@ int game(int argc, char** argv) {
     TDInitialize(argc, argv);
     LogSetNode(TDNode);
     LogDoing("start-up");
+    ShareUseDoor();
     snprintf(TDDoorName, sizeof TDDoorName, "%s", "Fellgard v2.09");
     TDAtExit(ExitHandler);
-    ShareThroughDoor();
     if (!ShareExists(ROSTER_FILE)) RosterMissing();
     out_armed = true;
     CheckTerminal();

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -25,21 +26,24 @@ void CleanField(char* field, size_t width) {
         if (IsControl(static_cast<unsigned char>(field[i]))) field[i] = ' ';
 }
 
-// Every whole record of an open roster, at most a full town.
+// The bytes of record n, which a write of that record holds: writers of other records go
+// on beside it, and a scan of the whole roster still waits for it.
+ShareSpan RecordSpan(int n) {
+    return {n * kRecordSize, kRecordSize};
+}
+
+// Every whole record of an open roster, at most a full town, read in one go so that the
+// roster is held as briefly as possible.
 std::vector<play> LoadFrom(SharedFile& file) {
-    std::vector<play> roster;
     off_t size = ShareSize(file);
     if (size < 0) ShareFail(file.name);
     long count = std::min<long>(size / kRecordSize, ROSTER_MAX);
-    roster.resize(static_cast<size_t>(count));
-    for (long n = 0; n < count; ++n) {
-        play& record = roster[static_cast<size_t>(n)];
-        if (ShareMustReadAt(file, n * kRecordSize, &record, sizeof record) != sizeof record) {
-            roster.resize(static_cast<size_t>(n));  // the file shrank under us
-            break;
-        }
-        playclean(record);
-        record.record = static_cast<int32_t>(n);  // the place in the file is the number
+    std::vector<play> roster(static_cast<size_t>(count));
+    size_t got = ShareMustReadAt(file, 0, roster.data(), roster.size() * sizeof(play));
+    roster.resize(got / sizeof(play));  // the file may have shrunk under us
+    for (size_t n = 0; n < roster.size(); ++n) {
+        playclean(roster[n]);
+        roster[n].record = static_cast<int32_t>(n);  // the place in the file is the number
     }
     return roster;
 }
@@ -52,12 +56,14 @@ void StampToday(play& record) {
     record.year = static_cast<int16_t>(today.tm_year + 1900);
 }
 
-// The roster held exclusively for a write of record n.
+// Record n of the roster held exclusively for a read and a write of it.
 SharedFile OpenRecord(int n) {
-    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     // A number outside the town would write over nothing that is ours, or far past the end.
-    if (n < 0 || n >= ROSTER_MAX) ShareFail(file.name);
-    return file;
+    if (n < 0 || n >= ROSTER_MAX) {
+        errno = EINVAL;
+        ShareFail(ROSTER_FILE);
+    }
+    return ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE, RecordSpan(n));
 }
 
 // The caller's own warrior, merged with what other nodes changed in his stored record
@@ -145,7 +151,7 @@ std::vector<play> rosterload() {
 
 bool rosterread(int n, play& out) {
     if (n < 0 || n >= ROSTER_MAX) return false;
-    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE, RecordSpan(n));
     play record;
     if (ShareMustReadAt(file, n * kRecordSize, &record, sizeof record) != sizeof record)
         return false;

@@ -1,15 +1,27 @@
 // Files that every node of the board shares in the game directory.
 //
-// Each open carries a sharing mode, realised as an open-file-description lock on the
-// whole file that is held for as long as the file is open:
+// Each open carries a sharing mode, realised as an open-file-description lock that is
+// held for as long as the file is open:
 //   SHARE_DENYWRITE  a shared lock: other readers may come in, writers are kept out
-//   SHARE_EXCLUSIVE  an exclusive lock: nobody else may hold the file
+//   SHARE_EXCLUSIVE  an exclusive lock: nobody else may hold those bytes
 //   SHARE_COMPAT     no lock at all
-// A node that finds the file held keeps trying the open and the lock together, once a
-// second for up to 41 tries, with a countdown on the sysop's screen only; waiting and
-// opening are one step, so another node cannot take the file between them. A file that
-// is still held after the last try, or cannot be opened at all, ends the game with
-// exit code 3.
+// A lock covers the whole file unless the open names a span of bytes (one roster record):
+// then writers of other records go on beside it, while a whole-file hold still keeps
+// every one of them out.
+//
+// A node that finds the bytes held keeps trying the open and the lock together, at short
+// pauses that grow from 1 ms to 50 ms, so it gets the file the moment the holder lets go;
+// waiting and opening are one step, so another node cannot take the file between them.
+// The wait is real time, whatever the delay scale: the sysop's screen shows a countdown
+// line once a second, and after 41 seconds the wait gives up. A file that is still held
+// then, or cannot be opened at all, ends the game with exit code 3.
+//
+// An open nested inside a hold of this same node on the same file: when an outer hold
+// already keeps out everything the inner open would, the inner goes ahead under it; when
+// nothing of ours is in its way, it takes a lock of its own; an exclusive open under our
+// own shared hold turns that outer lock exclusive over the inner's bytes until the inner
+// handle closes, waiting for other readers like any open. Anything else is refused with
+// EDEADLK: a nested open never goes ahead unlocked. Inner handles close before outer ones.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +36,15 @@ enum ShareOpenHow {
     OPEN_UPDATE,  // an existing file, read and write
     OPEN_CREATE,  // read and write, created when missing, cut to nothing once locked
     OPEN_APPEND,  // read and write, created when missing, kept as it is
+};
+
+// The bytes an open holds: `length` bytes from `offset`, or with a length of 0 everything
+// from `offset` to the end of the file, however far it grows. The default is the whole
+// file. A handle reads and writes only inside its span, and only a hold that reaches to
+// the end of the file may make the file longer.
+struct ShareSpan {
+    off_t offset = 0;
+    off_t length = 0;
 };
 
 // An open shared file. Moving it hands the file on; the destructor unlocks and closes.
@@ -41,11 +62,14 @@ struct SharedFile {
     explicit operator bool() const { return fd >= 0; }
 };
 
-// Opens `name`, waiting while another node holds it. Any failure ends the game with
-// exit code 3.
-SharedFile ShareOpen(const std::string& name, ShareOpenHow how, ShareMode mode);
-// The same, but a failure gives back a closed handle (errno tells why) instead.
-SharedFile ShareTryOpen(const std::string& name, ShareOpenHow how, ShareMode mode);
+// Opens `name` holding `span` in `mode`, waiting while another node holds those bytes.
+// Any failure ends the game with exit code 3.
+SharedFile ShareOpen(const std::string& name, ShareOpenHow how, ShareMode mode,
+                     ShareSpan span = {});
+// The same, but a failure gives back a closed handle (errno tells why: EAGAIN after the
+// 41 seconds, EDEADLK for a nested open that this node's own hold would block) instead.
+SharedFile ShareTryOpen(const std::string& name, ShareOpenHow how, ShareMode mode,
+                        ShareSpan span = {});
 // Closes early; the handle is empty afterwards.
 void ShareClose(SharedFile& file);
 
@@ -70,19 +94,20 @@ size_t ShareMustReadAt(SharedFile& file, off_t offset, void* data, size_t size);
 void ShareMustWriteAt(SharedFile& file, off_t offset, const void* data, size_t size);
 
 // Waits until the file could be read (`RA`) or written (`WA`) by this node: 1 when it is
-// free or missing, -1 after 41 tries. The open that follows waits again by itself.
+// free or missing, -1 after 41 seconds. The open that follows waits again by itself.
 int RA(const char* file);
 int WA(const char* file);
 
 // Ends the game with exit code 3 because `name` could not be used.
 [[noreturn]] void ShareFail(const std::string& name);
 
-// What the waits do between tries and how the program ends on a failure. The defaults
-// need no door (no countdown, a plain sleep, exit()); dmk2 puts the door's own at start-up
-// (countdown on the local screen, the door's wait, TDExit).
+// How the waits show their countdown, pause between tries and end the program. The
+// defaults need no door: the countdown goes to standard error, the pause is a plain
+// sleep, the end is exit(). The game puts the door's own in at start-up (the local
+// screen, the door's one wait, which also watches the caller's line, and TDExit).
 struct ShareHooks {
     void (*notice)(const char* line);  // shows one countdown line
-    void (*sleep)(int ms);             // the one-second pause between tries
+    void (*sleep)(int ms);             // the pause between tries: at most ms, may end early
     void (*exit)(int code);            // ends the program; must not return
 };
 extern ShareHooks share_hooks;
@@ -93,6 +118,9 @@ extern ShareHooks share_hooks;
 // ShareFailAfter(0) turns the fault off. ShareCallCount counts the calls.
 void ShareFailAfter(int n, int count = 1);
 long ShareCallCount();
+// Test seam: the clock the waits measure their 41 seconds and countdown with, in
+// milliseconds; nullptr puts back the real one (CLOCK_MONOTONIC).
+void ShareSetClock(long long (*now_ms)());
 
 // ---- Files as a whole: existence, deletion, text, presence. ----
 // They pass through the same seam as the opens, so a fault test reaches them too.

@@ -55,7 +55,15 @@ int ExitCodeOf(const std::function<void()>& work) {
 }
 
 void NoNotice(const char*) {}
-void NoPause(int) {}
+// The waits' pauses pass at once on a clock of the test's own, so a give-up after 41
+// seconds costs no real time.
+long long fake_now_ms = 0;
+long long FakeNow() {
+    return fake_now_ms;
+}
+void NoPause(int ms) {
+    fake_now_ms += ms > 0 ? ms : 1;
+}
 void ExitNow(int code) {
     _exit(code);
 }
@@ -69,6 +77,7 @@ class LogTest : public ::testing::Test {
 
     void SetUp() override {
         share_hooks = {NoNotice, NoPause, ExitNow};
+        ShareSetClock(FakeNow);
         LogSetNode(-1);
         LogDoing("");
         RIP = 0;
@@ -76,6 +85,7 @@ class LogTest : public ::testing::Test {
     }
     void TearDown() override {
         share_hooks = saved;
+        ShareSetClock(nullptr);
         ShareFailAfter(0);
         LogSetNode(-1);
         LogDoing("");
@@ -288,6 +298,7 @@ class PagesTest : public menus_test::CallerTest {
     void SetUp() override {
         CallerTest::SetUp();
         share_hooks = {NoNotice, NoPause, ExitNow};
+        ShareSetClock(FakeNow);
         LogSetNode(-1);
         LogDoing("");
         PlayerLoaded = true;

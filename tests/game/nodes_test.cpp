@@ -41,7 +41,7 @@ std::unique_ptr<Session> Call(const GameDir& dir, int node, const char* name) {
     options.args = {dir.write_config(config, "NODE" + std::to_string(node) + ".CFG")};
     options.link = harness::Link::Socket;
     options.console = true;
-    // Each of the 41 tries waits a tenth of its second: long enough to see the wait.
+    // Cosmetic delays a tenth of their length; the wait for a shared file stays real.
     options.env = {{"FELLGARD_DELAY_SCALE", "0.1"}};
     return std::make_unique<Session>(dir, options);
 }

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -37,8 +38,9 @@ constexpr int kLongestQueryWaitSeconds = 6;
 // than this when something it started still holds the line open.
 constexpr Timeout kDrainAfterExit{2000};
 
+// Atomic, so that a program driving sessions from several threads names each one apart.
 int session_number() {
-    static int next = 0;
+    static std::atomic<int> next = 0;
     return ++next;
 }
 

@@ -1,12 +1,9 @@
 // dmkinit: starts the town afresh. Run by the sysop in the game directory, it empties the
 // shared text files of the game and writes a roster that holds only the five computer
 // players. It shows nothing unless it fails.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
-#include "door/clock.h"
 #include "game/core/records.h"
 #include "game/core/roster.h"
 #include "game/core/share.h"
@@ -36,15 +33,6 @@ constexpr const char* kHomeBoard = "Lantern Hill";
 
 // A node holding a file makes the reset wait quietly, as long as a node would.
 void Quiet(const char*) {}
-void Sleep(int ms) {
-    ms = ClockScaleMs(ms);
-    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
-}
-void Leave(int code) {
-    std::exit(code);
-}
 
 play ComputerRecord(int record, const ComputerPlayer& who) {
     play out;
@@ -82,7 +70,7 @@ int WriteRoster() {
 }  // namespace
 
 int main() {
-    share_hooks = {Quiet, Sleep, Leave};
+    share_hooks.notice = Quiet;
     EmptyTextFiles();
     return WriteRoster();
 }
