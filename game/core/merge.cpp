@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -31,37 +30,46 @@ int16_t AddCount16(int16_t base, int16_t ours, int16_t stored) {
     return static_cast<int16_t>(Add(base, ours, stored, 0, INT16_MAX));
 }
 
+// The record is packed, so its fields are read and written by name, never through a
+// pointer or a reference, which would assume an alignment the fields do not have.
 template <size_t N>
 bool Same(const char (&a)[N], const char (&b)[N]) {
     return std::strncmp(a, b, N) == 0;
 }
-template <typename T>
-requires std::is_arithmetic_v<T>
-bool Same(T a, T b) {
-    return a == b;
-}
 
-// True when this node changed any of `fields` since the base.
-template <typename... Fields>
-bool OursChanged(const play& base, const play& ours, Fields play::*... fields) {
-    return (!Same(base.*fields, ours.*fields) || ...);
-}
-
-// Copies one field; the record is packed, so fields are copied, never bound to references.
-template <typename T>
-void Copy(play& to, const play& from, T play::*field) {
-    to.*field = from.*field;
-}
+// A text set as a whole: ours when this node changed it, else what is stored.
 template <size_t N>
-void Copy(play& to, const play& from, char (play::*field)[N]) {
-    std::memcpy(to.*field, from.*field, N);
+void LatestText(char (&merged)[N], const char (&base)[N], const char (&ours)[N]) {
+    if (!Same(base, ours)) std::memcpy(merged, ours, N);
 }
 
-// A value set as a whole, or an item made of several fields: ours when this node changed
-// it, else what is stored.
-template <typename... Fields>
-void Latest(play& merged, const play& base, const play& ours, Fields play::*... fields) {
-    if (OursChanged(base, ours, fields...)) (Copy(merged, ours, fields), ...);
+// A number set as a whole: ours when this node changed it, else what is stored.
+template <typename T>
+T LatestNumber(T base, T ours, T stored) {
+    return ours != base ? ours : stored;
+}
+
+// The weapon and the armour are each one item: when this node changed any of an item's
+// fields, all of them come from this node, so a name never goes with another's dice.
+bool WeaponChanged(const play& a, const play& b) {
+    return !Same(a.weapon, b.weapon) || a.weapond != b.weapond || a.weapons != b.weapons ||
+           a.weaponb != b.weaponb;
+}
+void CopyWeapon(play& to, const play& from) {
+    std::memcpy(to.weapon, from.weapon, sizeof to.weapon);
+    to.weapond = from.weapond;
+    to.weapons = from.weapons;
+    to.weaponb = from.weaponb;
+}
+bool ArmourChanged(const play& a, const play& b) {
+    return !Same(a.armour, b.armour) || a.armourd != b.armourd || a.armours != b.armours ||
+           a.armourb != b.armourb;
+}
+void CopyArmour(play& to, const play& from) {
+    std::memcpy(to.armour, from.armour, sizeof to.armour);
+    to.armourd = from.armourd;
+    to.armours = from.armours;
+    to.armourb = from.armourb;
 }
 
 // A warrior killed by another node while on line stays dead, whatever else he did.
@@ -89,10 +97,11 @@ void MergeEquipment(play& m, const play& base, const play& ours, const play& sto
 }
 
 void MergeMagic(play& m, const play& base, const play& ours) {
-    bool changed = OursChanged(base, ours, &play::magic, &play::effect, &play::damage) ||
+    bool changed = !Same(base.magic, ours.magic) || base.effect != ours.effect ||
+                   base.damage != ours.damage ||
                    base.flags[FLAG_MAGIC_USES] != ours.flags[FLAG_MAGIC_USES];
     if (!changed) return;
-    Copy(m, ours, &play::magic);
+    std::memcpy(m.magic, ours.magic, sizeof m.magic);
     m.effect = ours.effect;
     m.damage = ours.damage;
     m.flags[FLAG_MAGIC_USES] = ours.flags[FLAG_MAGIC_USES];
@@ -103,13 +112,13 @@ void MergeMagic(play& m, const play& base, const play& ours) {
 play playmerge(const play& base, const play& ours, const play& stored) {
     play m = stored;
     m.record = ours.record;
-    Copy(m, ours, &play::player);
-    Copy(m, ours, &play::where);
-    Latest(m, base, ours, &play::name);
-    Latest(m, base, ours, &play::from);
-    Latest(m, base, ours, &play::nextlevel);
-    Latest(m, base, ours, &play::weapon, &play::weapond, &play::weapons, &play::weaponb);
-    Latest(m, base, ours, &play::armour, &play::armourd, &play::armours, &play::armourb);
+    std::memcpy(m.player, ours.player, sizeof m.player);
+    std::memcpy(m.where, ours.where, sizeof m.where);
+    LatestText(m.name, base.name, ours.name);
+    LatestText(m.from, base.from, ours.from);
+    m.nextlevel = LatestNumber(base.nextlevel, ours.nextlevel, stored.nextlevel);
+    if (WeaponChanged(base, ours)) CopyWeapon(m, ours);
+    if (ArmourChanged(base, ours)) CopyArmour(m, ours);
     MergeMagic(m, base, ours);
 
     m.coins = AddUnsigned(base.coins, ours.coins, stored.coins);
@@ -129,6 +138,10 @@ play playmerge(const play& base, const play& ours, const play& stored) {
     MergeEquipment(m, base, ours, stored);
 
     m.alive = MergeAlive(base.alive, ours.alive, stored.alive);
-    Latest(m, base, ours, &play::month, &play::day, &play::year);
+    if (base.month != ours.month || base.day != ours.day || base.year != ours.year) {
+        m.month = ours.month;
+        m.day = ours.day;
+        m.year = ours.year;
+    }
     return m;
 }
