@@ -33,18 +33,25 @@ ShareSpan RecordSpan(int n) {
 }
 
 // Every whole record of an open roster, at most a full town, read in one go so that the
-// roster is held as briefly as possible.
-std::vector<play> LoadFrom(SharedFile& file) {
+// roster is held as briefly as possible. False on an error (errno tells why).
+bool TryLoadFrom(SharedFile& file, std::vector<play>& roster) {
     off_t size = ShareSize(file);
-    if (size < 0) ShareFail(file.name);
+    if (size < 0) return false;
     long count = std::min<long>(size / kRecordSize, ROSTER_MAX);
-    std::vector<play> roster(static_cast<size_t>(count));
-    size_t got = ShareMustReadAt(file, 0, roster.data(), roster.size() * sizeof(play));
-    roster.resize(got / sizeof(play));  // the file may have shrunk under us
+    roster.resize(static_cast<size_t>(count));
+    ssize_t got = ShareReadAt(file, 0, roster.data(), roster.size() * sizeof(play));
+    if (got < 0) return false;
+    roster.resize(static_cast<size_t>(got) / sizeof(play));  // the file may have shrunk
     for (size_t n = 0; n < roster.size(); ++n) {
         playclean(roster[n]);
         roster[n].record = static_cast<int32_t>(n);  // the place in the file is the number
     }
+    return true;
+}
+
+std::vector<play> LoadFrom(SharedFile& file) {
+    std::vector<play> roster;
+    if (!TryLoadFrom(file, roster)) ShareFail(file.name);
     return roster;
 }
 
@@ -226,17 +233,6 @@ int rosterclaim(play& out, const char* name, const char* player, const char* fro
 }
 
 bool rostertryload(std::vector<play>& out) {
-    std::string bytes;
-    {
-        SharedFile file = ShareTryOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
-        if (!file || !ShareReadAll(file, bytes)) return false;
-    }
-    size_t count = std::min<size_t>(bytes.size() / sizeof(play), ROSTER_MAX);
-    out.resize(count);
-    for (size_t n = 0; n < count; ++n) {
-        std::memcpy(&out[n], bytes.data() + n * sizeof(play), sizeof(play));
-        playclean(out[n]);
-        out[n].record = static_cast<int32_t>(n);  // the place in the file is the number
-    }
-    return true;
+    SharedFile file = ShareTryOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
+    return file && TryLoadFrom(file, out);
 }
