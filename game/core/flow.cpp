@@ -308,7 +308,7 @@ int game(int argc, char** argv) {
     ShowDisplayFile("WELCOME.DSP");
     DONE = 0;
     EXPERT = 0;
-    randomize();
+    dice::randomize();
     enemyread(ENEMY_OVERLORD, OVR);
     levellist(level);
     welcome();

@@ -1,6 +1,10 @@
 #include "game/core/globals.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "door/terminal.h"
+#include "game/core/random.h"
 
 play DMK{};
 enemy OVR{};
@@ -17,4 +21,17 @@ const char* LevelTitle(int number) {
 
 void SetWhere(const char* where) {
     snprintf(DMK.where, sizeof DMK.where, "%s", where);
+}
+
+void ResetGameState() {
+    TDResetState();
+    DMK = play{};
+    OVR = enemy{};
+    std::memset(level, 0, sizeof level);
+    DONE = 0;
+    EXPERT = 0;
+    RIP = 0;
+    PlayerLoaded = false;
+    dice::randomseed(1);
+    dice::ClearRolls();
 }

@@ -28,3 +28,9 @@ void SetWhere(const char* where);
 
 // The level title for a level number from a record, or "" for a number outside the table.
 const char* LevelTitle(int number);
+
+// Puts the game's state and the door's back as they stand before start-up, for tests that
+// run the game inside their own process: empty records and level names, every switch
+// off, the dice seeded as at program start (seed 1) with nothing scripted, and the door
+// as TDResetState leaves it.
+void ResetGameState();
