@@ -54,6 +54,11 @@ void TDLocalPrintAt(int x, int y, const char* text);
 void TDLocalClrScr();
 // Puts the local interpreter back to plain text, light grey on black, cursor save at 1,1.
 void TDLocalReset();
+// Puts all of the door's state back as it stands before start-up, for tests that run the
+// door inside their own process: a blank local screen and interpreter, no line (local
+// mode, ANSI on), no caller's details, 60 minutes from now, the status row shown, no
+// sysop keys waiting.
+void TDResetState();
 
 // Sends what is buffered to the caller and redraws the local console.
 void TDFlush();

@@ -336,7 +336,7 @@ int game(int argc, char** argv) {
     ShowDisplayFile("WELCOME.DSP");
     DONE = 0;
     EXPERT = 0;
-    randomize();
+    dice::randomize();
     enemyread(ENEMY_OVERLORD, OVR);
     levellist(level);
     LogDoing("welcome menu");
@@ -354,4 +354,18 @@ int game(int argc, char** argv) {
     WakeUp();
     town();
     return 0;
+}
+
+void ResetGameState() {
+    TDResetState();
+    DMK = play{};
+    OVR = enemy{};
+    std::memset(level, 0, sizeof level);
+    DONE = 0;
+    EXPERT = 0;
+    RIP = 0;
+    PlayerLoaded = false;
+    DMKBase = play{};
+    dice::randomseed(1);
+    dice::ClearRolls();
 }

@@ -36,3 +36,9 @@ void out();
 void keywait();
 // Seven steps of `time` tenths of a second, each followed by " .".
 void tdelay(int time);
+
+// Puts the game's state and the door's back as they stand before start-up, for tests that
+// run the game inside their own process: empty records and level names, every switch
+// off, the dice seeded as at program start (seed 1) with nothing scripted, and the door
+// as TDResetState leaves it.
+void ResetGameState();

@@ -119,6 +119,7 @@ void levelparse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZ
         if (end == std::string::npos) end = text.size();
         size_t length = std::min<size_t>(end - start, LEVEL_NAME_SIZE - 1);
         std::memcpy(out[row], text.data() + start, length);
+        CleanText(out[row], LEVEL_NAME_SIZE);  // titles are shown to every caller
         start = end + 1;
     }
 }

@@ -28,8 +28,8 @@ void armourlist(ARMOUR (&out)[ARMOUR_COUNT]);
 void magiclist(MAGIC (&out)[MAGIC_COUNT]);
 void houselist(H (&out)[HOUSE_TYPE_COUNT]);
 
-// The level names of "LEVEL.LST": line k names level k - 1, cut to 24 characters; names
-// of missing lines are empty.
+// The level names of "LEVEL.LST": line k names level k - 1, cut to 24 characters, with
+// control characters made blanks; names of missing lines are empty.
 void levellist(char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);
 // The same from the text of the file.
 void levelparse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);

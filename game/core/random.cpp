@@ -1,14 +1,18 @@
 #include "game/core/random.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <deque>
 
 #include "door/clock.h"
+
+namespace dice {
 
 namespace {
 
 uint32_t generator_state = 1;
+std::deque<int> scripted;
 
 // FELLGARD_SEED as a number, or false when it is unset or not a number.
 bool SeedFromEnvironment(unsigned& seed) {
@@ -21,6 +25,18 @@ bool SeedFromEnvironment(unsigned& seed) {
     return true;
 }
 
+// The next scripted result for random(n); the script is a test's, so a result the draw
+// cannot give is the test's mistake and stops it at the draw that shows it.
+int NextScripted(int n) {
+    int result = scripted.front();
+    scripted.pop_front();
+    if (result < 0 || result >= n) {
+        fprintf(stderr, "scripted roll %d is outside random(%d)\n", result, n);
+        abort();
+    }
+    return result;
+}
+
 }  // namespace
 
 int random15() {
@@ -30,6 +46,7 @@ int random15() {
 
 int random(int n) {
     if (n <= 0) return 0;
+    if (!scripted.empty()) return NextScripted(n);
     return static_cast<int>(static_cast<int64_t>(n) * random15() / 32768);
 }
 
@@ -42,3 +59,17 @@ void randomize() {
     if (!SeedFromEnvironment(seed)) seed = static_cast<unsigned>(ClockNowMs());
     randomseed(seed);
 }
+
+void ScriptRolls(std::initializer_list<int> results) {
+    scripted.insert(scripted.end(), results.begin(), results.end());
+}
+
+void ClearRolls() {
+    scripted.clear();
+}
+
+size_t ScriptedRollsLeft() {
+    return scripted.size();
+}
+
+}  // namespace dice

@@ -25,10 +25,20 @@ std::string MailboxName(int32_t record) {
     return name;
 }
 
+namespace {
+
+// A character that mail may carry: no control character, none that steers a terminal.
+bool Printable(char c) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 32 && byte != 127;
+}
+
+}  // namespace
+
 std::string MailClean(const std::string& text) {
     std::string clean;
-    for (unsigned char c : text)
-        if (c >= 32 && c != 127) clean += static_cast<char>(c);
+    for (char c : text)
+        if (Printable(c)) clean += c;
     return clean;
 }
 
@@ -84,6 +94,17 @@ long ReadReplyAddress(const std::string& box, size_t& pos) {
     return value;
 }
 
+// The sender after a start mark at `pos`: up to 23 characters or the line end, which is
+// kept. `pos` ends just after it.
+std::string ReadSender(const std::string& box, size_t& pos) {
+    size_t start = pos;
+    while (pos < box.size() && pos - start < 23 && box[pos] != '\n') pos++;
+    if (pos < box.size() && box[pos] == '\n' && pos - start < 23) pos++;
+    std::string sender = box.substr(start, pos - start);
+    bool ended = !sender.empty() && sender.back() == '\n';
+    return MailClean(sender) + (ended ? "\n" : "");
+}
+
 void ShowSender(int count, const std::string& sender) {
     TDSetColor(3, 0);
     TDPrintf("#%d From: ", count);
@@ -94,40 +115,52 @@ void ShowSender(int count, const std::string& sender) {
     TDSetColor(3, 0);
 }
 
+}  // namespace
+
+std::vector<MailPiece> MailPieces(const std::string& box) {
+    std::vector<MailPiece> pieces;
+    MailPiece message{MailPiece::HEADING, "", -1};  // the message being read
+    size_t pos = 0;
+    while (pos < box.size()) {
+        char c = box[pos++];
+        if (c == MAIL_START) {
+            message.text = ReadSender(box, pos);
+            message.reply = ReadReplyAddress(box, pos);
+            pieces.push_back(message);
+        } else if (c == MAIL_END) {
+            pieces.push_back(MailPiece{MailPiece::END, message.text, message.reply});
+        } else if (c == '\n' || Printable(c)) {
+            if (pieces.empty() || pieces.back().kind != MailPiece::TEXT)
+                pieces.push_back(MailPiece{MailPiece::TEXT, "", -1});
+            pieces.back().text += c;
+        }
+    }
+    return pieces;
+}
+
+namespace {
+
 // Shows every message of a mailbox's contents, each ending with Reply (to a letter) or
 // Continue.
 void ShowMailbox(const std::string& box) {
     int count = 0;
-    long reply = -1;
-    std::string sender;
-    for (size_t pos = 0; pos < box.size(); pos++) {
-        char c = box[pos];
-        if (c == MAIL_START) {
-            count++;
-            size_t end = pos + 1;
-            while (end < box.size() && end - (pos + 1) < 23 && box[end] != '\n') end++;
-            if (end < box.size() && box[end] == '\n' && end - (pos + 1) < 23) end++;
-            sender = box.substr(pos + 1, end - (pos + 1));
-            bool ended = !sender.empty() && sender.back() == '\n';
-            sender = MailClean(sender) + (ended ? "\n" : "");
-            pos = end;
-            reply = ReadReplyAddress(box, pos);
-            pos--;  // the loop steps onto the character after the number
-            ShowSender(count, sender);
-        } else if (c == MAIL_END) {
+    for (const MailPiece& piece : MailPieces(box)) {
+        if (piece.kind == MailPiece::TEXT) {
+            TDPuts(piece.text.c_str());
+        } else if (piece.kind == MailPiece::HEADING) {
+            ShowSender(++count, piece.text);
+        } else {
             TDPutch('\n');
-            bool answerable = reply >= 0 && reply < ROSTER_MAX;
+            bool answerable = piece.reply >= 0 && piece.reply < ROSTER_MAX;
             if (answerable) MI('R', "Reply.");
             MI('C', "Continue.");
             MC();
             if (menukey() == 'R' && answerable) {
-                std::string to = sender;
+                std::string to = piece.text;
                 if (!to.empty() && to.back() == '\n') to.pop_back();
-                MailWrite(to.c_str(), DMK.record, MailboxName(reply).c_str());
+                MailWrite(to.c_str(), DMK.record, MailboxName(piece.reply).c_str());
             }
             TDClrScr();
-        } else if (c == '\n' || static_cast<unsigned char>(c) >= 32) {
-            TDPutch(static_cast<unsigned char>(c));
         }
     }
 }

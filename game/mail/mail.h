@@ -44,6 +44,21 @@ std::string LetterBytes(const char* sender, int32_t reply, const std::vector<std
 // A notice as the mailbox holds it.
 std::string NoticeBytes(const char* sender, int32_t reply, const char* text);
 
+// One piece of a mailbox as its reader shows it.
+struct MailPiece {
+    enum Kind { TEXT, HEADING, END };
+    Kind kind;
+    // TEXT: characters to show (line feeds and printable ones only). HEADING and END: the
+    // message's sender, cleaned, with its line end when the mailbox gave one.
+    std::string text;
+    // HEADING and END: the reply address after the sender, -1 when none can be read.
+    long reply = -1;
+};
+// Splits a mailbox's bytes into the text, the headings (a start mark, the sender on at
+// most 23 characters, the reply address) and the ends of its messages. A mailbox that
+// another program damaged still splits; control characters in its text are left out.
+std::vector<MailPiece> MailPieces(const std::string& box);
+
 // The letter being typed: the lines so far and the word under the cursor.
 struct LetterDraft {
     std::vector<std::string> lines = std::vector<std::string>(1);  // the last one is open

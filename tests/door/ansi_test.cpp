@@ -53,13 +53,6 @@ const std::vector<Case> kCases = {
     {"over-long sequence dropped", "\x1b[" + std::string(400, '1') + "HZ", 1, 0, 7, 0, ""},
 };
 
-void ResetScreen() {
-    UIInitialize();
-    TDLocalReset();
-    TDAnsiColor = 1;
-    TDBaudRate = 0;
-}
-
 std::string Row(int r, size_t n) {
     std::string s;
     for (size_t c = 1; c <= n; c++) s.push_back(static_cast<char>(UICellAt(r, c).ch));
@@ -84,11 +77,11 @@ void Check(const Case& c, const std::string& how) {
 
 TEST(LocalInterpreter, CasesWholeAndSplit) {
     for (const Case& c : kCases) {
-        ResetScreen();
+        TDResetState();
         for (char ch : c.bytes) TDLocalPutch(static_cast<unsigned char>(ch));
         Check(c, "whole");
         for (size_t split = 1; split < c.bytes.size() && c.bytes.size() < 40; split++) {
-            ResetScreen();
+            TDResetState();
             TDPuts(c.bytes.substr(0, split).c_str());
             TDPuts(c.bytes.substr(split).c_str());
             Check(c, "split at " + std::to_string(split));
@@ -97,7 +90,7 @@ TEST(LocalInterpreter, CasesWholeAndSplit) {
 }
 
 TEST(LocalInterpreter, OverLongSequenceLeavesTextAfterIt) {
-    ResetScreen();
+    TDResetState();
     std::string junk = "\x1b[" + std::string(400, '1') + "H";
     TDPuts(junk.c_str());
     TDPuts("Z");
@@ -108,7 +101,7 @@ TEST(LocalInterpreter, OverLongSequenceLeavesTextAfterIt) {
 }
 
 TEST(LocalInterpreter, ScrollAtRow23LeavesStatusRows) {
-    ResetScreen();
+    TDResetState();
     UIFill(24, 1, 25, 80, 'S', 0x70);
     TDPuts("\x1b[1;1Htop\x1b[23;1Hbottom\n");
     EXPECT_EQ(Row(22, 6), "bottom");
@@ -119,7 +112,7 @@ TEST(LocalInterpreter, ScrollAtRow23LeavesStatusRows) {
 }
 
 TEST(LocalInterpreter, PutcAtLastCellScrolls) {
-    ResetScreen();
+    TDResetState();
     TDPuts("\x1b[2;1Hsecond\x1b[23;80HX");
     EXPECT_EQ(Row(1, 6), "second");
     EXPECT_EQ(UICellAt(22, 80).ch, 'X');
@@ -128,7 +121,7 @@ TEST(LocalInterpreter, PutcAtLastCellScrolls) {
 }
 
 TEST(LocalInterpreter, GuardBelowRow23ScrollsAndRedraws) {
-    ResetScreen();
+    TDResetState();
     UICursorMove(25, 5);
     TDLocalPutch('Q');
     EXPECT_EQ(UICursorRow(), 23);
@@ -151,7 +144,7 @@ TEST(ColourSequences, AttributeToSequence) {
 }
 
 TEST(ColourSequences, SetColorWithoutAnsiDoesNothing) {
-    ResetScreen();
+    TDResetState();
     TDAnsiColor = 0;
     TDSetColor(14, 1);
     TDGotoXY(10, 10);

@@ -120,26 +120,12 @@ class SysopTest : public ::testing::Test {
     void SetUp() override {
         setenv("FELLGARD_DELAY_SCALE", "0", 1);
         ASSERT_TRUE(pty_.started());
-        while (ConsoleKeyWaiting()) ConsolePopKey();
-        UIInitialize();
-        TDLocalReset();
-        TDAnsiColor = 1;
-        TDBaudRate = 0;
-        TDMinutesLeft = 60;
-        TDMarkTimeOn();
+        TDResetState();
         snprintf(TDUserName, sizeof TDUserName, "Brandt Halloway");
         snprintf(TDDoorName, sizeof TDDoorName, "Fellgard");
         TDSecurityLevel = 30;
-        TDFOSSIL = 0;
-        TDDropToDOS = nullptr;
-        statusline = 1;
-        help = 0;
-        chat = 0;
     }
-    void TearDown() override {
-        LineUse(nullptr);
-        TDBaudRate = 0;
-    }
+    void TearDown() override { TDResetState(); }
 
     // Puts a scripted caller on the line; returns what the caller receives.
     std::shared_ptr<std::string> ConnectCaller(std::string typed, std::function<void()> when_idle) {

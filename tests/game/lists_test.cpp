@@ -142,7 +142,7 @@ TEST_F(ListsTest, ShopListsFollowTheLayoutAndShortFilesEndInEmptyRecords) {
     EXPECT_STREQ(houses[14].type, "");
 }
 
-TEST_F(ListsTest, LevelNamesAreCutAt24AndMissingLinesAreEmpty) {
+TEST_F(ListsTest, LevelNamesAreCutAt24CleanedAndMissingLinesAreEmpty) {
     struct Case {
         const char* what;
         std::string text;
@@ -155,6 +155,7 @@ TEST_F(ListsTest, LevelNamesAreCutAt24AndMissingLinesAreEmpty) {
         {"exactly 24", std::string(24, 'M') + "\n", {std::string(24, 'M')}},
         {"empty lines keep their places", "Page\n\nKnight", {"Page", "", "Knight"}},
         {"an empty file", "", {}},
+        {"control characters become blanks", "Sq\x1b[5muire\tX\x7f\n", {"Sq [5muire X "}},
     };
     for (const Case& c : cases) {
         char names[LEVEL_COUNT][LEVEL_NAME_SIZE];

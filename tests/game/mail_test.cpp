@@ -101,6 +101,55 @@ TEST(Mailbox, ControlCharactersAreNotStored) {
               std::string("\x10Message Center\n-1\ntwolines\n\x11"));
 }
 
+// A piece as "T:text", "H:sender|reply" or "E:sender|reply", so a table shows a whole box.
+std::vector<std::string> Pieces(const std::string& box) {
+    std::vector<std::string> out;
+    for (const MailPiece& p : MailPieces(box)) {
+        if (p.kind == MailPiece::TEXT)
+            out.push_back("T:" + p.text);
+        else
+            out.push_back((p.kind == MailPiece::HEADING ? "H:" : "E:") + p.text + "|" +
+                          std::to_string(p.reply));
+    }
+    return out;
+}
+
+TEST(Mailbox, ReaderSplitsMessages) {
+    struct Case {
+        const char* what;
+        std::string box;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"a letter as the editor stores it",
+         LetterBytes("Brakka", 7, {"Hello\n", "bye"}),
+         {"H:Brakka\n|7", "T:\nHello\nbye\n", "E:Brakka\n|7", "T:\n"}},
+        {"a notice that cannot be answered",
+         NoticeBytes("The Bank", -1, "Paid."),
+         {"H:The Bank\n|-1", "T:\nPaid.\n", "E:The Bank\n|-1"}},
+        {"two messages",
+         "\x10"
+         "A\n1\nx\x11\x10"
+         "B\n+2 y\x11",
+         {"H:A\n|1", "T:\nx", "E:A\n|1", "H:B\n|2", "T: y", "E:B\n|2"}},
+        {"an end without a start", "x\x11", {"T:x", "E:|-1"}},
+        {"no number after the sender",
+         "\x10"
+         "Cara\nhi\x11",
+         {"H:Cara\n|-1", "T:hi", "E:Cara\n|-1"}},
+        {"a sender cut at 23 characters",
+         "\x10" + std::string(25, 's') + "\n3",
+         {"H:" + std::string(23, 's') + "|-1", "T:ss\n3"}},
+        {"control characters in a damaged box are left out",
+         "\x10"
+         "Ev\x1bil\n4\na\x1b[2J\x7f\x07"
+         "b",
+         {"H:Evil\n|4", "T:\na[2Jb"}},
+        {"a start mark at the very end", "x\x10", {"T:x", "H:|-1"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Pieces(c.box), c.pieces) << c.what;
+}
+
 TEST(Mailbox, Name) {
     EXPECT_EQ(MailboxName(0), "M0.DAT");
     EXPECT_EQ(MailboxName(149), "M149.DAT");

@@ -19,6 +19,7 @@
 #include "door/line.h"
 #include "door/screen.h"
 #include "door/terminal.h"
+#include "game/core/flow.h"
 #include "game/core/globals.h"
 
 namespace menus_test {
@@ -45,28 +46,19 @@ class CallerTest : public ::testing::Test {
         old_dir_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
 
-        UIInitialize();
-        TDAnsiColor = 1;
+        ResetGameState();
         TDBaudRate = 38400;
-        TDMinutesLeft = 60;
-        TDMarkTimeOn();
         LineUse(std::make_unique<CapturedLine>(&sent_));
         port_open = 1;
 
-        DMK = play{};
         strcpy(DMK.name, "Brannoc");
         strcpy(DMK.where, "Town Proper");
-        OVR = enemy{};
-        EXPERT = 0;
-        RIP = 0;
-        DONE = 0;
         for (int n = 0; n < LEVEL_COUNT; n++) snprintf(level[n], LEVEL_NAME_SIZE, "Title %d", n);
     }
 
     void TearDown() override {
         TDFlush();
-        port_open = 0;
-        TDBaudRate = 0;
+        ResetGameState();
         std::filesystem::current_path(old_dir_);
         std::filesystem::remove_all(dir_);
     }

@@ -64,22 +64,22 @@ bool Filled(const enemy& e) {
     return strnlen(e.name, sizeof e.name) > 1;
 }
 
-// The combat dice: a die of s sides shows 0 to s - 1; a throw sums `dice` of them.
-int Throw(int dice, int sides) {
+// The combat dice: a die of s sides shows 0 to s - 1; a throw sums `count` of them.
+int Throw(int count, int sides) {
     int sum = 0;
-    for (int i = 0; i < dice; i++) sum += random(sides);
+    for (int i = 0; i < count; i++) sum += dice::random(sides);
     return sum;
 }
 
 // The warrior's blow on a monster: his weapon against its armour, then his bonus die.
 int Blow(const play& w, const enemy& m) {
     int blow = std::max(0, Throw(w.weapond, w.weapons) - Throw(m.armourd, m.armours));
-    return blow + random(w.weaponb);
+    return blow + dice::random(w.weaponb);
 }
 
 // The monster's blow: its weapon against his armour and his armour's bonus die.
 int CounterBlow(const play& w, const enemy& m) {
-    int blow = Throw(m.weapond, m.weapons) - Throw(w.armourd, w.armours) - random(w.armourb);
+    int blow = Throw(m.weapond, m.weapons) - Throw(w.armourd, w.armours) - dice::random(w.armourb);
     return std::max(0, blow);
 }
 
@@ -141,7 +141,7 @@ struct World {
 
 class WorldTest : public ::testing::Test {
    protected:
-    void SetUp() override { randomseed(20240611); }
+    void SetUp() override { dice::randomseed(20240611); }
     World world;
 };
 

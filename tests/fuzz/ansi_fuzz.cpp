@@ -1,0 +1,36 @@
+// The local ANSI interpreter on the screen grid, fed whatever a display file, a menu or
+// another caller's text may hold: after every byte the cursor stays inside the caller's
+// text area (rows 1-23 of 80 columns) and the colours stay PC colours, and the sysop's
+// status rows are never written.
+#include <cstdint>
+#include <cstring>
+
+#include "door/screen.h"
+#include "door/terminal.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+void CheckScreenState(size_t at) {
+    int row = UICursorRow(), col = UICursorColumn();
+    FUZZ_CHECK(row >= 1 && row <= 23 && col >= 1 && col <= UICols,
+               "cursor at row %d column %d after byte %zu", row, col, at);
+    FUZZ_CHECK(UIFore >= 0 && UIFore <= 15 && UIBack >= 0 && UIBack <= 15,
+               "colours %d on %d after byte %zu", UIFore, UIBack, at);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TDResetState();
+    UICell status_rows[2 * UICols];
+    UISave(24, 1, 25, UICols, status_rows);
+    for (size_t i = 0; i < size; i++) {
+        TDLocalPutch(data[i]);
+        CheckScreenState(i);
+    }
+    UICell after[2 * UICols];
+    UISave(24, 1, 25, UICols, after);
+    FUZZ_CHECK(memcmp(status_rows, after, sizeof after) == 0, "a status row was written");
+    return 0;
+}
