@@ -131,8 +131,9 @@ play playmerge(const play& base, const play& ours, const play& stored) {
     m.luck = static_cast<int16_t>(Add(base.luck, ours.luck, stored.luck, INT16_MIN, INT16_MAX));
     m.maxhitpoints = static_cast<int32_t>(
         Add(base.maxhitpoints, ours.maxhitpoints, stored.maxhitpoints, INT32_MIN, INT32_MAX));
-    m.hitpoints = static_cast<int32_t>(Add(base.hitpoints, ours.hitpoints, stored.hitpoints, 0,
-                                           std::max<int32_t>(m.maxhitpoints, 0)));
+    int32_t most_hitpoints = m.maxhitpoints;  // a copy: std::max takes references
+    m.hitpoints = static_cast<int32_t>(
+        Add(base.hitpoints, ours.hitpoints, stored.hitpoints, 0, std::max(most_hitpoints, 0)));
     m.bet = static_cast<int32_t>(Add(base.bet, ours.bet, stored.bet, 0, INT32_MAX));
     MergeFlags(m, base, ours, stored);
     MergeEquipment(m, base, ours, stored);

@@ -96,7 +96,9 @@ TEST(DoorSession, BinaryJunkOnTheLineNeverHurts) {
 
 TEST(DoorSession, TelnetSequencesSplitAcrossReadsNeverShow) {
     GameDir dir;
-    Session door(dir, Door(dir, "gets 20\n", Link::Telnet));
+    // A second line after the first, so the door is still reading when the LF of the first
+    // line's CR LF arrives (and shows that CR LF is one Enter, not two).
+    Session door(dir, Door(dir, "gets 20\ngets 20\n", Link::Telnet));
     // IAC NOP, a subnegotiation and an escaped 0xFF, sent a byte at a time.
     using namespace std::string_literals;
     std::string bytes = "a\xff\xf1"s + "b\xff\xfa\x18\x00xterm\xff\xf0"s + "c\xff\xff"s + "d\r\n"s;
@@ -105,6 +107,9 @@ TEST(DoorSession, TelnetSequencesSplitAcrossReadsNeverShow) {
         door.wait_for_raw("[line abc\xff"
                           "d]"))
         << harness::escape_bytes(door.raw());
+    door.send_raw("e\r");
+    ASSERT_TRUE(door.wait_for_raw("[line e]")) << harness::escape_bytes(door.raw());
+    EXPECT_EQ(door.raw().find("[line ]"), std::string::npos);
     EXPECT_EQ(door.wait_exit(), 0);
 }
 
