@@ -59,5 +59,5 @@ int Listen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "--listen") == 0) return Listen(argc, argv);
-    return game(argc, argv);
+    return GameMain(argc, argv);
 }

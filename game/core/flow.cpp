@@ -96,7 +96,7 @@ void AnnounceMail() {
     MI('R', "Read now.");
     MI('W', "Wait til later.");
     MC();
-    if (menukey() == 'R') MailRead();
+    if (MenuKey() == 'R') MailRead();
 }
 
 // A warrior who stayed the night at home is no longer there once he wakes.
@@ -201,7 +201,7 @@ void tdelay(int time) {
     }
 }
 
-void dailyreset(play& record) {
+void DailyReset(play& record) {
     record.alive = ALIVE_YES;
     record.hitpoints = record.maxhitpoints;
     record.fights = 15;
@@ -228,7 +228,7 @@ void playday() {
     YouAreDead();
 }
 
-bool slainelsewhere() {
+bool SlainElsewhere() {
     if (DONE || DMK.alive != ALIVE_DEAD) return false;
     TDClrScr();
     TDSetColor(2, 0);
@@ -250,7 +250,7 @@ int welcome() {
         MI('Q', "Quit back to BBS.");
         TDSetColor(15, 0);
         TDPrintf("\nYour command %s?", TDUserFirstName);
-        int key = menukey();
+        int key = MenuKey();
         if (key == 'L') {
             TDClrScr();
             RA("RANK.ANS");
@@ -284,7 +284,7 @@ int quit() {
         TDSetColor(15, 0);
         TDPrintf("%s, what is your decision? (Y/N)", WarriorName().c_str());
     }
-    if (menukey() != 'Y') return 0;
+    if (MenuKey() != 'Y') return 0;
     SetWhere(WHERE_TOWN);
     TDSetColor(10, 0);
     TDPrintf("\n%s, you alone control your destiny!", WarriorName().c_str());
@@ -302,7 +302,7 @@ void out() {
     LogDoing("leaving");
     TDSetColor(15, 0);
     TDPrintf("\nReturning to %s BBS...", TDBBSName);
-    std::string rank_failed = rankfile();
+    std::string rank_failed = RankFile();
     int rank_error = errno;
     LocalOnly("\nRemoving player files...");
     if (PlayerLoaded) pwrite(DMK);
@@ -320,7 +320,7 @@ void EndGame(int code, const std::string& file, const std::string& reason) {
     TDExit(code);
 }
 
-int game(int argc, char** argv) {
+int GameMain(int argc, char** argv) {
     LogDoing("door start-up");
     TDStartupErrorHook = StartupErrorLog;
     TDInitialize(argc, argv);
@@ -336,9 +336,9 @@ int game(int argc, char** argv) {
     ShowDisplayFile("WELCOME.DSP");
     DONE = 0;
     EXPERT = 0;
-    dice::randomize();
-    enemyread(ENEMY_OVERLORD, OVR);
-    levellist(level);
+    dice::Randomize();
+    EnemyRead(ENEMY_OVERLORD, OVR);
+    LevelList(level);
     LogDoing("welcome menu");
     welcome();
     LogDoing("entering the town");
@@ -348,7 +348,7 @@ int game(int argc, char** argv) {
     if (PlayedToday(DMK, today))
         playday();
     else
-        dailyreset(DMK);
+        DailyReset(DMK);
     news();
     AnnounceMail();
     WakeUp();
@@ -366,6 +366,6 @@ void ResetGameState() {
     RIP = 0;
     PlayerLoaded = false;
     DMKBase = play{};
-    dice::randomseed(1);
+    dice::RandomSeed(1);
     dice::ClearRolls();
 }

@@ -9,7 +9,7 @@
 
 // Runs the whole call of dmk2 (the door start-up included) and returns the exit code of a
 // normal end of play.
-int game(int argc, char** argv);
+int GameMain(int argc, char** argv);
 
 // The welcome menu; nonzero once the caller's warrior is loaded.
 int welcome();
@@ -18,9 +18,9 @@ void playday();
 // Called by a location right after it wrote the record: a warrior whom another node
 // killed while he was on line learns it here, and his play ends (DONE) as a dead
 // warrior's does. True when it ended.
-bool slainelsewhere();
+bool SlainElsewhere();
 // The daily allowances of a first play on a new day.
-void dailyreset(play& record);
+void DailyReset(play& record);
 // The quit dialogue; 1 when the caller confirms leaving.
 int quit();
 // The exit handler: the ranking, the current record and the node files. A ranking that

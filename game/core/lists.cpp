@@ -37,30 +37,30 @@ void ReadList(const char* name, Record (&out)[Count], void (*clean)(Record&)) {
 
 }  // namespace
 
-void enemyclean(enemy& record) {
+void EnemyClean(enemy& record) {
     CleanText(record.name, sizeof record.name);
     CleanText(record.weapon, sizeof record.weapon);
 }
-void weaponclean(WEAPON& record) {
+void WeaponClean(WEAPON& record) {
     CleanText(record.weapon, sizeof record.weapon);
 }
-void armourclean(ARMOUR& record) {
+void ArmourClean(ARMOUR& record) {
     CleanText(record.armour, sizeof record.armour);
 }
-void magicclean(MAGIC& record) {
+void MagicClean(MAGIC& record) {
     CleanText(record.magic, sizeof record.magic);
 }
-void houseclean(H& record) {
+void HouseClean(H& record) {
     CleanText(record.type, sizeof record.type);
     for (char* line : record.desc) CleanText(line, sizeof record.desc[0]);
 }
 
-void enemyread(int n, enemy& out) {
-    std::vector<enemy> block = enemyblock(n, 1);
+void EnemyRead(int n, enemy& out) {
+    std::vector<enemy> block = EnemyBlock(n, 1);
     out = block[0];
 }
 
-std::vector<enemy> enemyblock(int first, int count) {
+std::vector<enemy> EnemyBlock(int first, int count) {
     std::vector<enemy> block(static_cast<size_t>(count > 0 ? count : 0));
     if (block.empty()) return block;
     // Only the part of the request that lies inside the file's numbering is read.
@@ -71,31 +71,31 @@ std::vector<enemy> enemyblock(int first, int count) {
     } else {
         SharedFile check = ShareOpen(ListPath(ENEMY_FILE), OPEN_READ, SHARE_DENYWRITE);
     }
-    for (enemy& record : block) enemyclean(record);
+    for (enemy& record : block) EnemyClean(record);
     return block;
 }
 
-void enemywrite(int n, const enemy& record) {
+void EnemyWrite(int n, const enemy& record) {
     SharedFile file = ShareOpen(ListPath(ENEMY_FILE), OPEN_UPDATE, SHARE_EXCLUSIVE);
     if (n < 0 || n >= ENEMY_COUNT) ShareFail(file.name);
     ShareMustWriteAt(file, static_cast<off_t>(n) * static_cast<off_t>(sizeof record), &record,
                      sizeof record);
 }
 
-void weaponlist(WEAPON (&out)[WEAPON_COUNT]) {
-    ReadList(WEAPON_FILE, out, weaponclean);
+void WeaponList(WEAPON (&out)[WEAPON_COUNT]) {
+    ReadList(WEAPON_FILE, out, WeaponClean);
 }
-void armourlist(ARMOUR (&out)[ARMOUR_COUNT]) {
-    ReadList(ARMOUR_FILE, out, armourclean);
+void ArmourList(ARMOUR (&out)[ARMOUR_COUNT]) {
+    ReadList(ARMOUR_FILE, out, ArmourClean);
 }
-void magiclist(MAGIC (&out)[MAGIC_COUNT]) {
-    ReadList(MAGIC_FILE, out, magicclean);
+void MagicList(MAGIC (&out)[MAGIC_COUNT]) {
+    ReadList(MAGIC_FILE, out, MagicClean);
 }
-void houselist(H (&out)[HOUSE_TYPE_COUNT]) {
-    ReadList(HOUSE_FILE, out, houseclean);
+void HouseList(H (&out)[HOUSE_TYPE_COUNT]) {
+    ReadList(HOUSE_FILE, out, HouseClean);
 }
 
-std::vector<std::string> listlines(const char* name) {
+std::vector<std::string> ListLines(const char* name) {
     std::string path = ListPath(name);
     SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
     std::string text;
@@ -111,7 +111,7 @@ std::vector<std::string> listlines(const char* name) {
     return lines;
 }
 
-void levelparse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]) {
+void LevelParse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]) {
     std::memset(out, 0, sizeof out);
     size_t start = 0;
     for (int row = 0; row < LEVEL_COUNT && start < text.size(); ++row) {
@@ -124,10 +124,10 @@ void levelparse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZ
     }
 }
 
-void levellist(char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]) {
+void LevelList(char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]) {
     std::string path = ListPath(LEVEL_FILE);
     SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
     std::string text;
     if (!ShareReadText(file, text)) ShareFail(path);
-    levelparse(text, out);
+    LevelParse(text, out);
 }

@@ -17,29 +17,29 @@ inline constexpr const char* HOUSE_FILE = "HOUSE.LST";
 inline constexpr const char* LEVEL_FILE = "LEVEL.LST";
 
 // Monster record n (0 to 5020); a number outside the file reads as an empty slot.
-void enemyread(int n, enemy& out);
+void EnemyRead(int n, enemy& out);
 // `count` monster records from record `first` on, read in one open (a hunting block).
-std::vector<enemy> enemyblock(int first, int count);
+std::vector<enemy> EnemyBlock(int first, int count);
 // Writes monster record n in place (the Overlord's record when the title changes hands).
-void enemywrite(int n, const enemy& record);
+void EnemyWrite(int n, const enemy& record);
 
-void weaponlist(WEAPON (&out)[WEAPON_COUNT]);
-void armourlist(ARMOUR (&out)[ARMOUR_COUNT]);
-void magiclist(MAGIC (&out)[MAGIC_COUNT]);
-void houselist(H (&out)[HOUSE_TYPE_COUNT]);
+void WeaponList(WEAPON (&out)[WEAPON_COUNT]);
+void ArmourList(ARMOUR (&out)[ARMOUR_COUNT]);
+void MagicList(MAGIC (&out)[MAGIC_COUNT]);
+void HouseList(H (&out)[HOUSE_TYPE_COUNT]);
 
 // The level names of "LEVEL.LST": line k names level k - 1, cut to 24 characters, with
 // control characters made blanks; names of missing lines are empty.
-void levellist(char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);
+void LevelList(char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);
 // The same from the text of the file.
-void levelparse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);
+void LevelParse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);
 // The lines of a text list file (carriage returns dropped, a Ctrl-Z ends it).
-std::vector<std::string> listlines(const char* name);
+std::vector<std::string> ListLines(const char* name);
 
 // Make records read from a file safe to use: every text field ends inside its width and
 // holds no control characters.
-void enemyclean(enemy& record);
-void weaponclean(WEAPON& record);
-void armourclean(ARMOUR& record);
-void magicclean(MAGIC& record);
-void houseclean(H& record);
+void EnemyClean(enemy& record);
+void WeaponClean(WEAPON& record);
+void ArmourClean(ARMOUR& record);
+void MagicClean(MAGIC& record);
+void HouseClean(H& record);

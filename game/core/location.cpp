@@ -67,17 +67,17 @@ std::span<const Entrance> Entrances() {
     return EntranceList();
 }
 
-void visit(const Location& place) {
+void Visit(const Location& place) {
     if (place.sets_place_once) SetWhere(place.where);
     while (!DONE) {
         if (!place.sets_place_once) SetWhere(place.where);
         if (place.writes_record) {
             pwrite(DMK);
-            if (slainelsewhere()) break;
+            if (SlainElsewhere()) break;
         }
         ShowMenu(place);
-        int key = menukey();
-        if (commonkey(key) || KeyHidden(place, key)) continue;
+        int key = MenuKey();
+        if (CommonKey(key) || KeyHidden(place, key)) continue;
         if (LocationAction act = OwnKey(place, key)) {
             act();
         } else if (LocationAction enter = EntranceOf(place, key)) {

@@ -6,7 +6,7 @@
 // never list their neighbours by hand, so two new places never touch the same lines:
 //
 //     const Location BANK = {.where = WHERE_BANK, .menu = "bank1", ...};
-//     void bank() { visit(BANK); }
+//     void bank() { Visit(BANK); }
 //     [[maybe_unused]] const bool kBankInTown = AddEntrance(TOWN, 'B', bank);
 //
 // A key of a place that has not been built yet simply does nothing.
@@ -55,7 +55,7 @@ struct Location {
 // pass: `where` set and the record written (as the place says), the menu file, the
 // built-in menu or the expert prompt, then one key: "!" and "Y" as everywhere, then the
 // place's own keys, then the entrances into other places, then the keys that leave.
-void visit(const Location& place);
+void Visit(const Location& place);
 
 // Makes `key` in the place `from` lead into another place through `enter`. Called once
 // per entrance while the program starts (see the example above); returns true so that

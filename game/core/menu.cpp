@@ -170,12 +170,12 @@ std::string ShownField(const char* field, size_t width) {
     return shown;
 }
 
-int menukey() {
+int MenuKey() {
     int key = TDGetch();
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }
 
-bool commonkey(int key) {
+bool CommonKey(int key) {
     if (key == '!') {
         EXPERT = !EXPERT;
         return true;

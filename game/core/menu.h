@@ -19,10 +19,10 @@ void MI(char pick, const char* desc);
 // The command prompt under a built-in menu.
 void MC();
 // One key of a menu with TDGetch, letters upper-cased; extended keys keep their codes.
-int menukey();
+int MenuKey();
 // The keys every location shares: "!" switches expert mode and "Y" shows the stats
 // screen. Returns true when `key` was one of them and has been acted on.
-bool commonkey(int key);
+bool CommonKey(int key);
 // The colour number 0-15 of a colour code character of a ".BBS" menu.
 int WCColor(int c);
 // Sends a file to the caller unchanged (no paging). Returns 1 when it was shown, 0 when

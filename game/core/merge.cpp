@@ -109,7 +109,7 @@ void MergeMagic(play& m, const play& base, const play& ours) {
 
 }  // namespace
 
-play playmerge(const play& base, const play& ours, const play& stored) {
+play PlayMerge(const play& base, const play& ours, const play& stored) {
     play m = stored;
     m.record = ours.record;
     std::memcpy(m.player, ours.player, sizeof m.player);

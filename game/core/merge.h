@@ -47,4 +47,4 @@
 
 // The record to write for the caller's warrior: `ours` with every change that other
 // nodes made to `stored` since `base` kept.
-play playmerge(const play& base, const play& ours, const play& stored);
+play PlayMerge(const play& base, const play& ours, const play& stored);

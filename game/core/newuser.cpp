@@ -55,17 +55,17 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
     TDSetColor(11, 0);
     char typed[kNameBufferSize] = "";
     TDGets(typed, sizeof typed);
-    copytext(name, sizeof name, typed);  // a name shown to every caller carries no controls
+    CopyText(name, sizeof name, typed);  // a name shown to every caller carries no controls
     TrimBlanks(name);
     if (name[0] == '\0') {
         TDSetColor(14, 0);
         TDPuts("\n\nDo you wish to ABORT [Y/N]?");
-        return menukey() == 'Y' ? NAME_GIVEN_UP : NAME_AGAIN;
+        return MenuKey() == 'Y' ? NAME_GIVEN_UP : NAME_AGAIN;
     }
     if (std::strlen(name) < 2) return NAME_AGAIN;
-    std::vector<play> roster = rosterload();
+    std::vector<play> roster = RosterLoad();
     if (static_cast<int>(roster.size()) >= ROSTER_MAX) TownFull();
-    if (nametaken(roster, name, OVR.name)) {
+    if (NameTaken(roster, name, OVR.name)) {
         Duplicate();
         return NAME_AGAIN;
     }
@@ -75,7 +75,7 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
     TDPrintf("%s ", name);
     TDSetColor(3, 0);
     TDPuts("? ");
-    return menukey() == 'Y' ? NAME_CHOSEN : NAME_AGAIN;
+    return MenuKey() == 'Y' ? NAME_CHOSEN : NAME_AGAIN;
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ int newuser() {
         TDDisplayFile("NEWUSER.TXT");
         keywait();
         // Another node may have taken the name or the last room while this caller read.
-        int slot = rosterclaim(DMK, name, TDUserName, TDBBSName, OVR.name);
+        int slot = RosterClaim(DMK, name, TDUserName, TDBBSName, OVR.name);
         if (slot == CLAIM_FULL) TownFull();
         if (slot == CLAIM_TAKEN) {
             Duplicate();
@@ -106,8 +106,8 @@ int newuser() {
 }
 
 int pfile() {
-    std::vector<play> roster = rosterload();
-    int found = findplayer(roster, TDUserName);
+    std::vector<play> roster = RosterLoad();
+    int found = FindPlayer(roster, TDUserName);
     if (found >= 0)
         SetPlayer(roster[static_cast<size_t>(found)]);
     else if (!newuser())

@@ -39,7 +39,7 @@ int NextScripted(int n) {
 
 }  // namespace
 
-int random15() {
+int Random15() {
     generator_state = generator_state * 1103515245u + 12345u;
     return static_cast<int>((generator_state / 65536u) % 32768u);
 }
@@ -47,17 +47,17 @@ int random15() {
 int random(int n) {
     if (n <= 0) return 0;
     if (!scripted.empty()) return NextScripted(n);
-    return static_cast<int>(static_cast<int64_t>(n) * random15() / 32768);
+    return static_cast<int>(static_cast<int64_t>(n) * Random15() / 32768);
 }
 
-void randomseed(unsigned seed) {
+void RandomSeed(unsigned seed) {
     generator_state = seed;
 }
 
-void randomize() {
+void Randomize() {
     unsigned seed = 0;
     if (!SeedFromEnvironment(seed)) seed = static_cast<unsigned>(ClockNowMs());
-    randomseed(seed);
+    RandomSeed(seed);
 }
 
 void ScriptRolls(std::initializer_list<int> results) {

@@ -12,11 +12,11 @@ namespace dice {
 // random(0) is 0; a negative n gives 0 as well. Neither draws from the generator.
 int random(int n);
 // The next raw 15-bit value, 0 to 32767. Never scripted.
-int random15();
+int Random15();
 // Seeds the generator from FELLGARD_SEED when it is set, else from the clock.
-void randomize();
+void Randomize();
 // Seeds the generator with a given value.
-void randomseed(unsigned seed);
+void RandomSeed(unsigned seed);
 
 // Test seam: the next draws of random(N) with N of 1 or more return these results, in
 // order, instead of drawing from the generator. Each value is the result of random(N)

@@ -177,7 +177,7 @@ inline constexpr int HOUSE_TYPE_COUNT = 15;
 
 // A number read from a file brought into 0 .. count - 1 before it indexes a table of
 // `count` rows; files written by hand or by older programs may hold anything.
-inline constexpr int clampindex(long value, int count) {
+inline constexpr int ClampIndex(long value, int count) {
     if (count <= 0 || value < 0) return 0;
     return value >= count ? count - 1 : static_cast<int>(value);
 }

@@ -43,7 +43,7 @@ bool TryLoadFrom(SharedFile& file, std::vector<play>& roster) {
     if (got < 0) return false;
     roster.resize(static_cast<size_t>(got) / sizeof(play));  // the file may have shrunk
     for (size_t n = 0; n < roster.size(); ++n) {
-        playclean(roster[n]);
+        PlayClean(roster[n]);
         roster[n].record = static_cast<int32_t>(n);  // the place in the file is the number
     }
     return true;
@@ -82,11 +82,11 @@ void WriteOwn() {
     play stored;
     if (ShareMustReadAt(file, at, &stored, sizeof stored) != sizeof stored)
         stored = DMKBase;  // the file was cut short: nothing of others to keep
-    playclean(stored);
+    PlayClean(stored);
     // The upkeep purged this warrior and his slot may belong to a newcomer by now: what
     // is stored there is no longer his to write over.
     if (std::strncmp(stored.player, DMKBase.player, sizeof stored.player) != 0) return;
-    play merged = playmerge(DMKBase, DMK, stored);
+    play merged = PlayMerge(DMKBase, DMK, stored);
     StampToday(merged);
     ShareMustWriteAt(file, at, &merged, sizeof merged);
     DMK = merged;
@@ -95,14 +95,14 @@ void WriteOwn() {
 
 }  // namespace
 
-void copytext(char* field, size_t width, const char* text) {
+void CopyText(char* field, size_t width, const char* text) {
     size_t length = 0;
     for (; *text != '\0' && length + 1 < width; ++text)
         if (!IsControl(static_cast<unsigned char>(*text))) field[length++] = *text;
     std::memset(field + length, 0, width - length);
 }
 
-void playclean(play& record) {
+void PlayClean(play& record) {
     CleanField(record.player, sizeof record.player);
     CleanField(record.name, sizeof record.name);
     CleanField(record.where, sizeof record.where);
@@ -112,21 +112,21 @@ void playclean(play& record) {
     CleanField(record.magic, sizeof record.magic);
 }
 
-void newwarrior(play& out, int record, const char* player, const char* name, const char* from) {
+void NewWarrior(play& out, int record, const char* player, const char* name, const char* from) {
     std::memset(&out, 0, sizeof out);
     out.record = record;
-    copytext(out.player, sizeof out.player, player);
-    copytext(out.name, sizeof out.name, name);
-    copytext(out.where, sizeof out.where, WHERE_TOWN);
-    copytext(out.from, sizeof out.from, from);
-    copytext(out.weapon, sizeof out.weapon, "Stick");
-    copytext(out.armour, sizeof out.armour, "Cloth");
+    CopyText(out.player, sizeof out.player, player);
+    CopyText(out.name, sizeof out.name, name);
+    CopyText(out.where, sizeof out.where, WHERE_TOWN);
+    CopyText(out.from, sizeof out.from, from);
+    CopyText(out.weapon, sizeof out.weapon, "Stick");
+    CopyText(out.armour, sizeof out.armour, "Cloth");
     out.fights = 15;
     out.weapond = 1;
     out.weapons = 5;
     out.armourd = 1;
     out.armours = 3;
-    copytext(out.magic, sizeof out.magic, " ");
+    CopyText(out.magic, sizeof out.magic, " ");
     out.effect = '0';
     out.experience = 10;
     out.nextlevel = 100;
@@ -137,7 +137,7 @@ void newwarrior(play& out, int record, const char* player, const char* name, con
     out.alive = ALIVE_YES;
 }
 
-bool nametaken(const std::vector<play>& roster, const char* name, const char* overlord) {
+bool NameTaken(const std::vector<play>& roster, const char* name, const char* overlord) {
     if (strcasecmp(name, DELETED_NAME) == 0) return true;
     if (overlord != nullptr && strcasecmp(name, overlord) == 0) return true;
     for (const play& resident : roster)
@@ -145,39 +145,39 @@ bool nametaken(const std::vector<play>& roster, const char* name, const char* ov
     return false;
 }
 
-int deletedslot(const std::vector<play>& roster) {
+int DeletedSlot(const std::vector<play>& roster) {
     for (size_t n = 0; n < roster.size(); ++n)
         if (std::strcmp(roster[n].name, DELETED_NAME) == 0) return static_cast<int>(n);
     return -1;
 }
 
-std::vector<play> rosterload() {
+std::vector<play> RosterLoad() {
     SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
     return LoadFrom(file);
 }
 
-bool rosterread(int n, play& out) {
+bool RosterRead(int n, play& out) {
     if (n < 0 || n >= ROSTER_MAX) return false;
     SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE, RecordSpan(n));
     play record;
     if (ShareMustReadAt(file, n * kRecordSize, &record, sizeof record) != sizeof record)
         return false;
-    playclean(record);
+    PlayClean(record);
     record.record = n;
     out = record;
     return true;
 }
 
-int findresident(const std::vector<play>& roster, const char* typed) {
+int FindResident(const std::vector<play>& roster, const char* typed) {
     size_t length = std::strlen(typed);
     for (size_t n = 0; n < roster.size(); ++n)
         if (strncasecmp(roster[n].name, typed, length) == 0) return static_cast<int>(n);
     return -1;
 }
 
-int findresident(const char* typed, play& out) {
-    std::vector<play> roster = rosterload();
-    int found = findresident(roster, typed);
+int FindResident(const char* typed, play& out) {
+    std::vector<play> roster = RosterLoad();
+    int found = FindResident(roster, typed);
     if (found < 0) return -1;
     out = roster[static_cast<size_t>(found)];
     return out.record;
@@ -199,7 +199,7 @@ bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
     play stored;
     if (ShareMustReadAt(file, record * kRecordSize, &stored, sizeof stored) != sizeof stored)
         ShareFail(file.name);  // past the end of the roster: nobody lives there
-    playclean(stored);
+    PlayClean(stored);
     stored.record = record;
     if (!change(stored)) return false;
     stored.record = record;  // a change never moves a warrior to another slot
@@ -208,7 +208,7 @@ bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
     return true;
 }
 
-int findplayer(const std::vector<play>& roster, const char* username) {
+int FindPlayer(const std::vector<play>& roster, const char* username) {
     for (size_t n = 0; n < roster.size(); ++n) {
         const play& resident = roster[n];
         // A purged slot is free for the next newcomer, not its former owner's.
@@ -218,21 +218,21 @@ int findplayer(const std::vector<play>& roster, const char* username) {
     return -1;
 }
 
-int rosterclaim(play& out, const char* name, const char* player, const char* from,
+int RosterClaim(play& out, const char* name, const char* player, const char* from,
                 const char* overlord) {
     SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     std::vector<play> roster = LoadFrom(file);
     if (static_cast<int>(roster.size()) >= ROSTER_MAX) return CLAIM_FULL;
-    if (nametaken(roster, name, overlord)) return CLAIM_TAKEN;
+    if (NameTaken(roster, name, overlord)) return CLAIM_TAKEN;
     // The slot's place in the file is its number, whatever a purged record still holds.
-    int slot = deletedslot(roster);
+    int slot = DeletedSlot(roster);
     if (slot < 0) slot = static_cast<int>(roster.size());
-    newwarrior(out, slot, player, name, from);
+    NewWarrior(out, slot, player, name, from);
     ShareMustWriteAt(file, slot * kRecordSize, &out, sizeof out);
     return slot;
 }
 
-bool rostertryload(std::vector<play>& out) {
+bool RosterTryLoad(std::vector<play>& out) {
     SharedFile file = ShareTryOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
     return file && TryLoadFrom(file, out);
 }

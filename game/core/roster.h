@@ -27,48 +27,48 @@ bool RosterUpdate(int record, const std::function<bool(play&)>& change);
 // Every whole record of the roster in order (at most 150), each made safe to use and
 // numbered by its place in the file. The file is closed again before this returns, so a
 // caller may pwrite while going through the list.
-std::vector<play> rosterload();
+std::vector<play> RosterLoad();
 // The same, but a roster that cannot be read ends nothing: false (errno tells why).
-bool rostertryload(std::vector<play>& out);
+bool RosterTryLoad(std::vector<play>& out);
 // The same, but a roster that cannot be read ends nothing: false (errno tells why).
-bool rostertryload(std::vector<play>& out);
+bool RosterTryLoad(std::vector<play>& out);
 // Reads record n into `out`; false when n is outside the roster or the file is shorter.
-bool rosterread(int n, play& out);
+bool RosterRead(int n, play& out);
 
 // The first resident in roster order whose name begins with `typed`, ignoring case (an
 // empty text matches the first record): its index in `roster`, or -1.
-int findresident(const std::vector<play>& roster, const char* typed);
+int FindResident(const std::vector<play>& roster, const char* typed);
 // The same on the roster file; the resident is copied to `out`. Returns his record
 // number, or -1.
-int findresident(const char* typed, play& out);
+int FindResident(const char* typed, play& out);
 
 // True when `name` may not be taken by a new warrior: it equals, ignoring case, a
 // resident's name, the Overlord's name or the purge mark "DELETED".
-bool nametaken(const std::vector<play>& roster, const char* name, const char* overlord);
+bool NameTaken(const std::vector<play>& roster, const char* name, const char* overlord);
 // The index of the first slot whose name is exactly "DELETED", else -1.
-int deletedslot(const std::vector<play>& roster);
+int DeletedSlot(const std::vector<play>& roster);
 // The index of the caller's own warrior: the first live slot whose `player` equals his
 // user name exactly (letter case counts), or -1.
-int findplayer(const std::vector<play>& roster, const char* username);
+int FindPlayer(const std::vector<play>& roster, const char* username);
 
 enum { CLAIM_TAKEN = -1, CLAIM_FULL = -2 };
 // Takes a roster slot for a new warrior named `name` and writes his record there, filled
-// by newwarrior into `out`: the first "DELETED" slot, else the one past the end. The
+// by NewWarrior into `out`: the first "DELETED" slot, else the one past the end. The
 // roster is held exclusively from the choice to the write, so two nodes never take one
 // slot. Returns the slot, CLAIM_TAKEN when the name is no longer free, or CLAIM_FULL when
 // the roster already holds 150 records (purged ones count).
-int rosterclaim(play& out, const char* name, const char* player, const char* from,
+int RosterClaim(play& out, const char* name, const char* player, const char* from,
                 const char* overlord);
 // Fills `out` with a new warrior's values for slot `record`.
-void newwarrior(play& out, int record, const char* player, const char* name, const char* from);
+void NewWarrior(play& out, int record, const char* player, const char* name, const char* from);
 
 // Makes a record read from a file safe to use: every text field ends inside its width
 // and holds no control characters.
-void playclean(play& record);
+void PlayClean(play& record);
 // Copies `text` into a fixed text field: control characters dropped, cut to width - 1
 // characters, the rest of the field zeroed.
-void copytext(char* field, size_t width, const char* text);
+void CopyText(char* field, size_t width, const char* text);
 // The record's level as an index into the level tables (0 to 19).
-inline int levelindex(const play& record) {
-    return clampindex(record.level, LEVEL_COUNT);
+inline int LevelIndex(const play& record) {
+    return ClampIndex(record.level, LEVEL_COUNT);
 }

@@ -46,7 +46,7 @@ void StatsHeader() {
 void StatsLines() {
     const play& p = DMK;
     Label("   Level      : ");
-    TDPrintf("%s\n", LevelTitle(levelindex(p)));
+    TDPrintf("%s\n", LevelTitle(LevelIndex(p)));
     Label("   Experience : ");
     TDPrintf("%lu\n", static_cast<unsigned long>(p.experience));
     // Hit points are signed: a beaten warrior's negative count shows as it is.
@@ -148,7 +148,7 @@ std::string RankLine(const play& p) {
     char line[256];
     snprintf(
         line, sizeof line, "\x1b[1m\x1b[33m%-20s\x1b[32m%c\x1b[36m%-15s\x1b[33m%-20lu\x1b[30m%s\n",
-        ShownField(p.name, sizeof p.name).c_str(), p.alive ? '+' : '-', LevelTitle(levelindex(p)),
+        ShownField(p.name, sizeof p.name).c_str(), p.alive ? '+' : '-', LevelTitle(LevelIndex(p)),
         static_cast<unsigned long>(p.experience), ShownField(p.from, sizeof p.from).c_str());
     return line;
 }
@@ -223,17 +223,17 @@ bool WriteRanking(const std::string& text) {
 
 }  // namespace
 
-std::string rankfile() {
+std::string RankFile() {
     LocalPuts("\nRanking players...");
     // The roster is read once and the ranking written from that copy: the ranking file
     // is held only while it is written, and always shows one consistent roster.
     std::vector<play> roster;
-    if (!rostertryload(roster)) return ROSTER_FILE;
+    if (!RosterTryLoad(roster)) return ROSTER_FILE;
     if (!WriteRanking(RankText(roster))) return kRanking;
     return "";
 }
 
 void rank() {
-    std::string failed = rankfile();
+    std::string failed = RankFile();
     if (!failed.empty()) ShareFail(failed);
 }

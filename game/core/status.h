@@ -18,7 +18,7 @@ void happen(const char* text);
 void rank();
 // The same, but a failure ends nothing: returns "" when the ranking was written, else the
 // name of the file that could not be used (errno tells why).
-std::string rankfile();
+std::string RankFile();
 
 // The text of "RANK.ANS" for these roster records (in roster order): slots that are
 // "DELETED" or nameless are passed over, the others are listed by experience, highest

@@ -97,7 +97,7 @@ EscChoice EscMenu() {
     MI('A', "Abort.");
     MI('C', "Continue.");
     MC();
-    int key = menukey();
+    int key = MenuKey();
     if (key == 'A') return ESC_ABORT;
     if (key == 'S') return ESC_SAVE;
     // The options began four rows above the prompt; the text typed, two rows above them.

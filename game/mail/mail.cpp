@@ -155,7 +155,7 @@ void ShowMailbox(const std::string& box) {
             if (answerable) MI('R', "Reply.");
             MI('C', "Continue.");
             MC();
-            if (menukey() == 'R' && answerable) {
+            if (MenuKey() == 'R' && answerable) {
                 std::string to = piece.text;
                 if (!to.empty() && to.back() == '\n') to.pop_back();
                 MailWrite(to.c_str(), DMK.record, MailboxName(piece.reply).c_str());
@@ -223,7 +223,7 @@ void SendMail() {
     char typed[24];
     TDGets(typed, sizeof typed);
     play resident;
-    if (findresident(typed, resident) < 0) {
+    if (FindResident(typed, resident) < 0) {
         TDSetColor(14, 0);
         TDPrintf("\n%s does not seem to be around here.\n\n", MailClean(typed).c_str());
         keywait();
@@ -232,7 +232,7 @@ void SendMail() {
     std::string name = ShownField(resident.name, sizeof resident.name);
     TDSetColor(14, 0);
     TDPrintf("\nYou want to mail %s ? ", name.c_str());
-    if (menukey() == 'Y') MailWrite(name.c_str(), DMK.record, MailboxName(resident.record).c_str());
+    if (MenuKey() == 'Y') MailWrite(name.c_str(), DMK.record, MailboxName(resident.record).c_str());
 }
 
 void GetMail() {
@@ -284,7 +284,7 @@ void MostWanted() {
     }
     play resident{};
     bool found = false;
-    for (const play& entry : rosterload()) {
+    for (const play& entry : RosterLoad()) {
         if (entry.record == record) {
             resident = entry;
             found = true;
@@ -299,7 +299,7 @@ void MostWanted() {
     for (int i = 0; i < 17; i++) rule += "\xAE\xC4\xAF";
     TDPrintf("%s\n\n", rule.c_str());
     TDSetColor(15, 0);
-    TDPrintf("          The %s, %s\n\n", LevelTitle(levelindex(resident)),
+    TDPrintf("          The %s, %s\n\n", LevelTitle(LevelIndex(resident)),
              ShownField(resident.name, sizeof resident.name).c_str());
     TDSetColor(11, 0);
     TDPrintf("        Reward offered : %ld\n\n", reward);
@@ -329,7 +329,7 @@ const Location POST_OFFICE = {
 }  // namespace
 
 void mail() {
-    visit(POST_OFFICE);
+    Visit(POST_OFFICE);
 }
 
 [[maybe_unused]] const bool kPostOfficeInTown = AddEntrance(TOWN, 'P', mail);

@@ -25,7 +25,7 @@ const Location RESIDENTIAL = {
 };
 
 void residential() {
-    visit(RESIDENTIAL);
+    Visit(RESIDENTIAL);
 }
 
 [[maybe_unused]] const bool kResidentialInTown = AddEntrance(TOWN, 'R', residential);

@@ -56,5 +56,5 @@ const Location TOWN = {
 };
 
 void town() {
-    visit(TOWN);
+    Visit(TOWN);
 }

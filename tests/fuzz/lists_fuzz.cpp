@@ -33,7 +33,7 @@ bool SameBytes(const std::string& file, size_t record_size, long n, const void* 
 }
 
 void CheckMonsters(const std::string& file, int first, int count) {
-    std::vector<enemy> block = enemyblock(first, count);
+    std::vector<enemy> block = EnemyBlock(first, count);
     FUZZ_CHECK(block.size() == static_cast<size_t>(count), "%zu records for %d", block.size(),
                count);
     for (int i = 0; i < count; i++) {
@@ -64,7 +64,7 @@ void CheckList(const std::string& file, void (*read)(Record (&)[Count]),
 
 void CheckHouses(const std::string& file) {
     static H houses[HOUSE_TYPE_COUNT];
-    houselist(houses);
+    HouseList(houses);
     for (size_t n = 0; n < HOUSE_TYPE_COUNT; n++) {
         const H& h = houses[n];
         bool clean = fuzz::CleanField(h.type);
@@ -77,12 +77,12 @@ void CheckHouses(const std::string& file) {
 
 void CheckLevels() {
     static char names[LEVEL_COUNT][LEVEL_NAME_SIZE];
-    levellist(names);
+    LevelList(names);
     for (int n = 0; n < LEVEL_COUNT; n++) FUZZ_CHECK(fuzz::CleanField(names[n]), "level %d", n);
 }
 
 void CheckTextList() {
-    for (const std::string& line : listlines("HINTS.LST"))
+    for (const std::string& line : ListLines("HINTS.LST"))
         FUZZ_CHECK(line.find_first_of("\r\n\x1a") == std::string::npos,
                    "a line end or end mark inside a line");
 }
@@ -106,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckMonsters(file, first, count);
             break;
         case 1:
-            CheckList(file, weaponlist, &WEAPON::weapon);
+            CheckList(file, WeaponList, &WEAPON::weapon);
             break;
         case 2:
-            CheckList(file, armourlist, &ARMOUR::armour);
+            CheckList(file, ArmourList, &ARMOUR::armour);
             break;
         case 3:
-            CheckList(file, magiclist, &MAGIC::magic);
+            CheckList(file, MagicList, &MAGIC::magic);
             break;
         case 4:
             CheckHouses(file);

@@ -22,27 +22,27 @@ class DiceTest : public ::testing::Test {
 
 // One seed plays the same game on every machine: the sequence is pinned.
 TEST_F(DiceTest, SeedGivesTheSameSequenceEverywhere) {
-    dice::randomseed(1);
-    for (int expected : {16838, 5758, 10113, 17515, 31051}) EXPECT_EQ(dice::random15(), expected);
+    dice::RandomSeed(1);
+    for (int expected : {16838, 5758, 10113, 17515, 31051}) EXPECT_EQ(dice::Random15(), expected);
 
     // random(N) is N * r / 32768 on the same values.
-    dice::randomseed(1);
+    dice::RandomSeed(1);
     EXPECT_EQ(dice::random(6), 6 * 16838 / 32768);
     EXPECT_EQ(dice::random(100), 100 * 5758 / 32768);
     EXPECT_EQ(dice::random(32768), 10113);
     // No sides: 0, and no value is drawn.
     EXPECT_EQ(dice::random(0), 0);
     EXPECT_EQ(dice::random(-4), 0);
-    EXPECT_EQ(dice::random15(), 17515);
+    EXPECT_EQ(dice::Random15(), 17515);
 
     setenv("FELLGARD_SEED", "12345", 1);
-    dice::randomize();
+    dice::Randomize();
     unsetenv("FELLGARD_SEED");
-    for (int expected : {21468, 9988, 22117}) EXPECT_EQ(dice::random15(), expected);
+    for (int expected : {21468, 9988, 22117}) EXPECT_EQ(dice::Random15(), expected);
 }
 
 TEST_F(DiceTest, ScriptedResultsComeFirstThenTheGeneratorWhereItStood) {
-    dice::randomseed(1);
+    dice::RandomSeed(1);
     dice::ScriptRolls({12, 0});
     dice::ScriptRolls({3});
     EXPECT_EQ(dice::ScriptedRollsLeft(), 3u);
@@ -78,7 +78,7 @@ TEST_F(DiceTest, ResetGivesAFreshStart) {
     TDAnsiColor = 0;
     TDLocalPutch(27);  // the interpreter is inside an escape sequence
     TDLocalPutch('[');
-    dice::random15();
+    dice::Random15();
 
     ResetGameState();
     EXPECT_EQ(DMK.name[0], '\0');
@@ -86,7 +86,7 @@ TEST_F(DiceTest, ResetGivesAFreshStart) {
     EXPECT_EQ(DONE + EXPERT + RIP, 0);
     EXPECT_FALSE(PlayerLoaded);
     EXPECT_EQ(dice::ScriptedRollsLeft(), 0u);
-    EXPECT_EQ(dice::random15(), 16838) << "seeded as at program start";
+    EXPECT_EQ(dice::Random15(), 16838) << "seeded as at program start";
     EXPECT_EQ(TDUserName[0], '\0');
     EXPECT_EQ(TDBaudRate, 0);
     EXPECT_EQ(TDAnsiColor, 1);

@@ -39,7 +39,7 @@ void MakeTown(const GameDir& dir) {
 void AddWarrior(const GameDir& dir, const char* player, const char* name) {
     std::string roster = dir.read("PEOPLE.DAT");
     play warrior{};
-    newwarrior(warrior, static_cast<int>(roster.size() / sizeof(play)), player, name, "Elsewhere");
+    NewWarrior(warrior, static_cast<int>(roster.size() / sizeof(play)), player, name, "Elsewhere");
     time_t yesterday = time(nullptr) - 24 * 60 * 60;
     struct tm day {};
     localtime_r(&yesterday, &day);

@@ -59,7 +59,7 @@ struct Town {
 
     static play Warrior(int record, const char* player, const char* name) {
         play warrior{};
-        newwarrior(warrior, record, player, name, "Lantern Hill");
+        NewWarrior(warrior, record, player, name, "Lantern Hill");
         return warrior;
     }
 

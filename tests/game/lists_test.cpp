@@ -51,7 +51,7 @@ TEST_F(ListsTest, MonsterRecordsFollowTheLayout) {
     WriteBytes("ENEMY.LST", file);
 
     enemy e;
-    enemyread(ENEMY_OVERLORD, e);
+    EnemyRead(ENEMY_OVERLORD, e);
     EXPECT_STREQ(e.name, "Grimwald");
     EXPECT_STREQ(e.weapon, "Iron Crown");
     EXPECT_EQ(+e.effect, '*');
@@ -64,7 +64,7 @@ TEST_F(ListsTest, MonsterRecordsFollowTheLayout) {
     EXPECT_EQ(+e.hitpoint, 4000);
 
     e.coins = 7;
-    enemywrite(ENEMY_OVERLORD, e);
+    EnemyWrite(ENEMY_OVERLORD, e);
     overlord.Int32(45, 7);
     EXPECT_EQ(ReadBytes("ENEMY.LST").substr(ENEMY_OVERLORD * 61), overlord.bytes);
 }
@@ -76,7 +76,7 @@ TEST_F(ListsTest, MonstersOutsideAShortFileReadAsEmptySlots) {
     file.replace(1 * 61, 61, slug.bytes);
     WriteBytes("enemy.lst", file);  // brought over from DOS in lower case
 
-    std::vector<enemy> block = enemyblock(-1, 5);
+    std::vector<enemy> block = EnemyBlock(-1, 5);
     ASSERT_EQ(block.size(), 5u);
     EXPECT_STREQ(block[2].name, std::string(19, 'S').c_str());  // ends inside its width
     EXPECT_STREQ(block[2].weapon, "Slime [2J");
@@ -87,7 +87,7 @@ TEST_F(ListsTest, MonstersOutsideAShortFileReadAsEmptySlots) {
     }
     enemy e;
     for (int n : {-5, ENEMY_OVERLORD, ENEMY_COUNT, 1 << 30}) {
-        enemyread(n, e);
+        EnemyRead(n, e);
         EXPECT_STREQ(e.name, "") << n;
     }
 }
@@ -108,7 +108,7 @@ TEST_F(ListsTest, ShopListsFollowTheLayoutAndShortFilesEndInEmptyRecords) {
     WriteBytes("HOUSE.LST", cottage.bytes);
 
     WEAPON weapons[WEAPON_COUNT];
-    weaponlist(weapons);
+    WeaponList(weapons);
     EXPECT_STREQ(weapons[0].weapon, "Stick");
     EXPECT_EQ(+weapons[0].weapond, 1);
     EXPECT_EQ(+weapons[0].weapons, 5);
@@ -119,20 +119,20 @@ TEST_F(ListsTest, ShopListsFollowTheLayoutAndShortFilesEndInEmptyRecords) {
     EXPECT_STREQ(weapons[WEAPON_COUNT - 1].weapon, "");
 
     ARMOUR armours[ARMOUR_COUNT];
-    armourlist(armours);
+    ArmourList(armours);
     EXPECT_STREQ(armours[0].armour, "Shirt");
     EXPECT_EQ(+armours[0].armours, 3);
     EXPECT_STREQ(armours[1].armour, "");
 
     MAGIC magic[MAGIC_COUNT];
-    magiclist(magic);
+    MagicList(magic);
     EXPECT_STREQ(magic[0].magic, "Spark");
     EXPECT_EQ(+magic[0].damage, 10);
     EXPECT_EQ(+magic[0].cost, 1000);
     EXPECT_EQ(+magic[0].effect, 'A');
 
     H houses[HOUSE_TYPE_COUNT];
-    houselist(houses);
+    HouseList(houses);
     EXPECT_STREQ(houses[0].type, "Cottage");
     EXPECT_STREQ(houses[0].desc[0], "Snug.");
     EXPECT_STREQ(houses[0].desc[3], "Last line.");
@@ -160,7 +160,7 @@ TEST_F(ListsTest, LevelNamesAreCutAt24CleanedAndMissingLinesAreEmpty) {
     for (const Case& c : cases) {
         char names[LEVEL_COUNT][LEVEL_NAME_SIZE];
         std::memset(names, 'Z', sizeof names);
-        levelparse(c.text, names);
+        LevelParse(c.text, names);
         for (int i = 0; i < LEVEL_COUNT; ++i) {
             std::string expected = i < static_cast<int>(c.names.size()) ? c.names[i] : "";
             EXPECT_EQ(names[i], expected) << c.what << ", level " << i;
@@ -170,7 +170,7 @@ TEST_F(ListsTest, LevelNamesAreCutAt24CleanedAndMissingLinesAreEmpty) {
     for (int i = 0; i < 25; ++i) many += "Title " + std::to_string(i) + "\r\n";
     WriteBytes("level.lst", many + "\x1a" + "after the end mark\r\n");
     char names[LEVEL_COUNT][LEVEL_NAME_SIZE];
-    levellist(names);
+    LevelList(names);
     EXPECT_STREQ(names[0], "Title 0");
     EXPECT_STREQ(names[19], "Title 19");
 }
@@ -179,11 +179,11 @@ TEST_F(ListsTest, AMissingListFileEndsTheGame) {
     WEAPON weapons[WEAPON_COUNT];
     char names[LEVEL_COUNT][LEVEL_NAME_SIZE];
     enemy e;
-    EXPECT_EXIT(weaponlist(weapons), ::testing::ExitedWithCode(3), "");
-    EXPECT_EXIT(levellist(names), ::testing::ExitedWithCode(3), "");
-    EXPECT_EXIT(enemyread(0, e), ::testing::ExitedWithCode(3), "");
-    EXPECT_EXIT(enemyread(-1, e), ::testing::ExitedWithCode(3), "");
-    EXPECT_EXIT(listlines("HINTS.LST"), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(WeaponList(weapons), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(LevelList(names), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(EnemyRead(0, e), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(EnemyRead(-1, e), ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(ListLines("HINTS.LST"), ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

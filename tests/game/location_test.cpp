@@ -41,7 +41,7 @@ void Wander() {
 // Notes where the warrior is in memory and in the roster.
 void NoteWhere() {
     play stored{};
-    rosterread(0, stored);
+    RosterRead(0, stored);
     acted += std::string(DMK.where) + "/" + stored.where + ";";
 }
 
@@ -113,7 +113,7 @@ TEST_F(LocationTest, KeysActEnterLeaveOrDoNothing) {
         acted.clear();
         DONE = 0;
         Type(c.keys);
-        visit(*c.place);
+        Visit(*c.place);
         EXPECT_EQ(acted, c.acted) << c.place->where << " " << c.keys;
         EXPECT_EQ(std::string(DMK.where), c.place->where);
     }
@@ -121,14 +121,14 @@ TEST_F(LocationTest, KeysActEnterLeaveOrDoNothing) {
 
 TEST_F(LocationTest, SharedKeysAndTheExpertPrompt) {
     Type("!R");
-    visit(HALL);
+    Visit(HALL);
     EXPECT_EQ(EXPERT, 1);
     EXPECT_NE(Sent().find("[\x1b[0;1;36;40mTest Hall\x1b[0;36;40m]"), std::string::npos);
 }
 
 TEST_F(LocationTest, BuiltInMenuDrawsTheShownItems) {
     Type("R");
-    visit(HALL);
+    Visit(HALL);
     std::string drawn = Sent();
     MT("Test hall");
     MI('A', "Act.");
@@ -141,7 +141,7 @@ TEST_F(LocationTest, BuiltInMenuDrawsTheShownItems) {
 TEST_F(LocationTest, MenuFileOfThePlace) {
     WriteFile("HALL.ANS", "The sysop's hall\n");
     Type("R");
-    visit(HALL);
+    Visit(HALL);
     std::string drawn = Sent();
     EXPECT_NE(drawn.find("The sysop's hall"), std::string::npos);
     EXPECT_EQ(drawn.find("Test hall :"), std::string::npos);
@@ -166,7 +166,7 @@ TEST_F(LocationTest, WhereAndTheRecordAtEveryPass) {
         acted.clear();
         DONE = 0;
         Type("WCD");
-        visit(*c.place);
+        Visit(*c.place);
         EXPECT_EQ(acted, std::string(c.noted) + "d") << c.place->where;
     }
 }

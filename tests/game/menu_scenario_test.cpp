@@ -34,7 +34,7 @@ struct MenuTown {
         dir.write_dos("LEVEL.LST", levels);
 
         play warrior{};
-        newwarrior(warrior, 0, "Test Caller", "Brannoc", "Lantern Hill");
+        NewWarrior(warrior, 0, "Test Caller", "Brannoc", "Lantern Hill");
         warrior.equipment[EQUIP_TENTS] = 2;
         warrior.equipment[EQUIP_CABIN] = CABIN_FOREST;
         time_t now = time(nullptr) - 86400;

@@ -50,8 +50,8 @@ struct Town {
         for (int i = 0; i < LEVEL_COUNT; i++) levels += "Rank" + std::to_string(i) + "\n";
         dir.write_dos("LEVEL.LST", levels);
         play residents[2];
-        newwarrior(residents[0], 0, "Computer1", "Quint", "Lantern Hill");
-        newwarrior(residents[1], kCaller, "Test Caller", "Brakka", "Lantern Hill");
+        NewWarrior(residents[0], 0, "Computer1", "Quint", "Lantern Hill");
+        NewWarrior(residents[1], kCaller, "Test Caller", "Brakka", "Lantern Hill");
         play& mine = residents[kCaller];
         mine.fights = 2;
         mine.flags[FLAG_DAYS] = 4;
@@ -186,7 +186,7 @@ TEST(RecordMerge, AWarriorKilledElsewhereLearnsItAtHisNextPass) {
         p.alive = ALIVE_DEAD;
         p.coins = 0;
         p.experience -= 2;
-        copytext(p.where, sizeof p.where, "Town Proper");
+        CopyText(p.where, sizeof p.where, "Town Proper");
         return true;
     });
     STEP(*door, "[Q]uit to BBS.", "P");

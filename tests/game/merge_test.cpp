@@ -22,7 +22,7 @@ namespace {
 
 play Warrior(int record = 1) {
     play warrior;
-    newwarrior(warrior, record, "Ann Caller", "Brisk", "Home");
+    NewWarrior(warrior, record, "Ann Caller", "Brisk", "Home");
     return warrior;
 }
 
@@ -100,7 +100,7 @@ TEST(Merge, EveryFieldByItsRule) {
         c.field.set(base, c.base);
         c.field.set(ours, c.ours);
         c.field.set(stored, c.stored);
-        play merged = playmerge(base, ours, stored);
+        play merged = PlayMerge(base, ours, stored);
         EXPECT_EQ(c.field.get(merged), c.merged) << c.field.name << ": " << c.what;
         // Nothing else moved.
         c.field.set(merged, c.field.get(stored));
@@ -111,23 +111,23 @@ TEST(Merge, EveryFieldByItsRule) {
 TEST(Merge, ItemsStayWholeAndPlacesAreOurs) {
     play base = Warrior(), ours = Warrior(), stored = Warrior();
     // We bought an axe; elsewhere somebody changed the old stick's bonus.
-    copytext(ours.weapon, sizeof ours.weapon, "Axe");
+    CopyText(ours.weapon, sizeof ours.weapon, "Axe");
     ours.weapond = 2;
     ours.weapons = 6;
     stored.weaponb = 5;
     // Elsewhere his armour was changed, ours stayed.
-    copytext(stored.armour, sizeof stored.armour, "Chain");
+    CopyText(stored.armour, sizeof stored.armour, "Chain");
     stored.armourd = 3;
     // We spent a use of the magic item; the name was changed elsewhere.
     ours.flags[FLAG_MAGIC_USES] = 4;
     base.flags[FLAG_MAGIC_USES] = stored.flags[FLAG_MAGIC_USES] = 5;
-    copytext(stored.magic, sizeof stored.magic, "Wand");
+    CopyText(stored.magic, sizeof stored.magic, "Wand");
     // A fight he lost elsewhere put him in town; he has walked on to the post office.
-    copytext(ours.where, sizeof ours.where, WHERE_POST_OFFICE);
-    copytext(stored.where, sizeof stored.where, WHERE_TOWN);
-    copytext(stored.name, sizeof stored.name, "Renamed");
+    CopyText(ours.where, sizeof ours.where, WHERE_POST_OFFICE);
+    CopyText(stored.where, sizeof stored.where, WHERE_TOWN);
+    CopyText(stored.name, sizeof stored.name, "Renamed");
 
-    play merged = playmerge(base, ours, stored);
+    play merged = PlayMerge(base, ours, stored);
     EXPECT_STREQ(merged.weapon, "Axe");
     EXPECT_EQ(merged.weapond * 100 + merged.weapons * 10 + merged.weaponb, 260);
     EXPECT_STREQ(merged.armour, "Chain");
@@ -152,7 +152,7 @@ play RandomRecord(std::mt19937& random) {
                                 {p.magic, sizeof p.magic}}) {
         std::string text(random() % width, 'a');
         for (char& c : text) c = static_cast<char>('a' + random() % 26);
-        copytext(field, width, text.c_str());
+        CopyText(field, width, text.c_str());
     }
     return p;
 }
@@ -162,9 +162,9 @@ TEST(Merge, OneSideAloneIsTakenAsItIs) {
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         play base = RandomRecord(random), changed = RandomRecord(random);
-        play ours_only = playmerge(base, changed, base);
+        play ours_only = PlayMerge(base, changed, base);
         EXPECT_EQ(std::memcmp(&ours_only, &changed, sizeof changed), 0) << round;
-        play theirs_only = playmerge(base, base, changed);
+        play theirs_only = PlayMerge(base, base, changed);
         // The slot, its caller and the place stay ours.
         std::memcpy(theirs_only.player, base.player, sizeof base.player);
         std::memcpy(theirs_only.where, base.where, sizeof base.where);
@@ -194,7 +194,7 @@ class RecordWriteTest : public ::testing::Test {
         std::string roster;
         for (int n = 0; n < 3; ++n) {
             play p = Warrior(n);
-            copytext(p.player, sizeof p.player, ("Caller" + std::to_string(n)).c_str());
+            CopyText(p.player, sizeof p.player, ("Caller" + std::to_string(n)).c_str());
             roster.append(reinterpret_cast<const char*>(&p), sizeof p);
         }
         WriteBytes(ROSTER_FILE, roster);
@@ -331,7 +331,7 @@ TEST_F(RecordWriteTest, OwnWriteLeavesASlotThatIsNoLongerHis) {
     LogOn();
     // The upkeep purged him and a newcomer took the slot.
     play newcomer = Warrior(1);
-    copytext(newcomer.player, sizeof newcomer.player, "Newcomer");
+    CopyText(newcomer.player, sizeof newcomer.player, "Newcomer");
     std::string bytes = ReadBytes(ROSTER_FILE);
     bytes.replace(309, 309, reinterpret_cast<const char*>(&newcomer), sizeof newcomer);
     WriteBytes(ROSTER_FILE, bytes);

@@ -46,7 +46,7 @@ std::string Slot(const std::string& roster, int n) {
 TEST_F(RosterTest, NewWarriorIsByteForByteTheLayout) {
     play warrior;
     std::memset(&warrior, 0x5A, sizeof warrior);  // nothing of an old record may show
-    newwarrior(warrior, 7, "Ann Caller", "Brisk", "A Board Whose Name Is Much Too Long");
+    NewWarrior(warrior, 7, "Ann Caller", "Brisk", "A Board Whose Name Is Much Too Long");
     std::string bytes(reinterpret_cast<const char*>(&warrior), sizeof warrior);
     EXPECT_EQ(bytes, GoldenNewWarrior(7, "Ann Caller", "Brisk", "A Board Whose Name ").bytes);
 }
@@ -65,7 +65,7 @@ TEST_F(RosterTest, TextFieldsAreCutAndCarryNoControls) {
     for (const Case& c : cases) {
         char field[10];
         std::memset(field, 'Z', sizeof field);
-        copytext(field, sizeof field, c.text);
+        CopyText(field, sizeof field, c.text);
         EXPECT_STREQ(field, c.stored) << c.text;
         for (size_t i = std::strlen(c.stored); i < sizeof field; ++i)
             EXPECT_EQ(field[i], '\0') << c.text;
@@ -76,7 +76,7 @@ TEST_F(RosterTest, PwriteStampsTodayAndWritesOnlyItsSlot) {
     const std::string before = Roster(5);
     WriteBytes(ROSTER_FILE, before);
     play resident;
-    ASSERT_TRUE(rosterread(3, resident));
+    ASSERT_TRUE(RosterRead(3, resident));
     resident.coins = 0x01020304;
     EXPECT_EQ(pwrite(resident), 1);
 
@@ -96,7 +96,7 @@ TEST_F(RosterTest, PwriteOfANumberOutsideTheTownEndsTheGame) {
     WriteBytes(ROSTER_FILE, Roster(2));
     for (int number : {-1, ROSTER_MAX, 100000}) {
         play resident;
-        newwarrior(resident, number, "X", "Y", "Z");
+        NewWarrior(resident, number, "X", "Y", "Z");
         EXPECT_EXIT(pwrite(resident), ::testing::ExitedWithCode(3), "") << number;
     }
     EXPECT_EQ(ReadBytes(ROSTER_FILE), Roster(2));
@@ -111,13 +111,13 @@ TEST_F(RosterTest, NewcomerTakesTheFirstPurgedSlotOrTheEnd) {
     WriteBytes(ROSTER_FILE, roster);
 
     play warrior;
-    EXPECT_EQ(rosterclaim(warrior, "Brisk", "Ann", "Board", "Grimwald"), 2);
+    EXPECT_EQ(RosterClaim(warrior, "Brisk", "Ann", "Board", "Grimwald"), 2);
     std::string after = ReadBytes(ROSTER_FILE);
     EXPECT_EQ(after.size(), roster.size());
     EXPECT_EQ(Slot(after, 2), GoldenNewWarrior(2, "Ann", "Brisk", "Board").bytes);
     EXPECT_EQ(+warrior.record, 2);
-    EXPECT_EQ(rosterclaim(warrior, "Crane", "Bob", "Board", "Grimwald"), 4);
-    EXPECT_EQ(rosterclaim(warrior, "Dunn", "Cid", "Board", "Grimwald"), 6);
+    EXPECT_EQ(RosterClaim(warrior, "Crane", "Bob", "Board", "Grimwald"), 4);
+    EXPECT_EQ(RosterClaim(warrior, "Dunn", "Cid", "Board", "Grimwald"), 6);
     EXPECT_EQ(ReadBytes(ROSTER_FILE).size(), 7u * 309);
 }
 
@@ -143,7 +143,7 @@ TEST_F(RosterTest, ClaimRefusesTakenNamesAndAFullTown) {
     for (const Case& c : cases) {
         WriteBytes(ROSTER_FILE, c.roster);
         play warrior;
-        EXPECT_EQ(rosterclaim(warrior, c.name, "Ann", "Board", "Grimwald"), c.result) << c.what;
+        EXPECT_EQ(RosterClaim(warrior, c.name, "Ann", "Board", "Grimwald"), c.result) << c.what;
         std::string after = ReadBytes(ROSTER_FILE);
         if (c.result < 0) {
             EXPECT_EQ(after, c.roster) << c.what;
@@ -165,44 +165,44 @@ TEST_F(RosterTest, DamagedRecordsAreReadSafely) {
     roster += "short";  // a record cut off at the end of the file
     WriteBytes(ROSTER_FILE, roster);
 
-    std::vector<play> residents = rosterload();
+    std::vector<play> residents = RosterLoad();
     ASSERT_EQ(residents.size(), 3u);
     const play& damaged = residents[1];
     EXPECT_EQ(+damaged.record, 1);
-    EXPECT_EQ(levelindex(damaged), LEVEL_COUNT - 1);
+    EXPECT_EQ(LevelIndex(damaged), LEVEL_COUNT - 1);
     EXPECT_EQ(std::strlen(damaged.player), sizeof damaged.player - 1);
     EXPECT_EQ(std::strlen(damaged.name), sizeof damaged.name - 1);
     EXPECT_EQ(std::strchr(damaged.name, '\x1b'), nullptr);
     EXPECT_EQ(std::strlen(damaged.magic), sizeof damaged.magic - 1);
 
     play out;
-    EXPECT_TRUE(rosterread(1, out));
+    EXPECT_TRUE(RosterRead(1, out));
     EXPECT_EQ(+out.record, 1);
-    EXPECT_FALSE(rosterread(3, out));  // the cut-off record
-    EXPECT_FALSE(rosterread(-1, out));
-    EXPECT_FALSE(rosterread(ROSTER_MAX, out));
+    EXPECT_FALSE(RosterRead(3, out));  // the cut-off record
+    EXPECT_FALSE(RosterRead(-1, out));
+    EXPECT_FALSE(RosterRead(ROSTER_MAX, out));
 
     play negative = residents[0];
     negative.level = -300;
-    EXPECT_EQ(levelindex(negative), 0);
+    EXPECT_EQ(LevelIndex(negative), 0);
 }
 
 TEST_F(RosterTest, ResidentsAreFoundByTypedPrefixAndCallersByExactName) {
     std::vector<play> roster(4);
-    newwarrior(roster[0], 0, "Computer1", "Retry", "H");
-    newwarrior(roster[1], 1, "DELETED", "DELETED", "H");
-    newwarrior(roster[2], 2, "Ann Caller", "Brisk", "H");
-    newwarrior(roster[3], 3, "ann caller", "Bramble", "H");
+    NewWarrior(roster[0], 0, "Computer1", "Retry", "H");
+    NewWarrior(roster[1], 1, "DELETED", "DELETED", "H");
+    NewWarrior(roster[2], 2, "Ann Caller", "Brisk", "H");
+    NewWarrior(roster[3], 3, "ann caller", "Bramble", "H");
     struct Case {
         const char* typed;
         int found;
     };
     for (const Case& c : {Case{"br", 2}, Case{"BRAM", 3}, Case{"", 0}, Case{"del", 1},
                           Case{"Brisket", -1}, Case{"x", -1}})
-        EXPECT_EQ(findresident(roster, c.typed), c.found) << c.typed;
+        EXPECT_EQ(FindResident(roster, c.typed), c.found) << c.typed;
     for (const Case& c : {Case{"Ann Caller", 2}, Case{"ann caller", 3}, Case{"ANN CALLER", -1},
                           Case{"DELETED", -1}, Case{"Computer1", 0}, Case{"", -1}})
-        EXPECT_EQ(findplayer(roster, c.typed), c.found) << c.typed;
+        EXPECT_EQ(FindPlayer(roster, c.typed), c.found) << c.typed;
 }
 
 // Several nodes write their warriors while another node holds the roster: each waits with
@@ -249,7 +249,7 @@ TEST_F(RosterTest, NodesWaitForEachOtherAndNoneFails) {
                 if (poll(&wake, 1, ms) > 0) usleep(ms * 50);
             };
             play resident;
-            if (!rosterread(n, resident)) _exit(1);
+            if (!RosterRead(n, resident)) _exit(1);
             resident.coins = 1000u * n;
             pwrite(resident);
             _exit(0);
@@ -265,7 +265,7 @@ TEST_F(RosterTest, NodesWaitForEachOtherAndNoneFails) {
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    std::vector<play> after = rosterload();
+    std::vector<play> after = RosterLoad();
     ASSERT_EQ(after.size(), 5u);
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(+after[n].coins, 1000u * n);
     EXPECT_EQ(+after[0].coins, 100u);
@@ -282,7 +282,7 @@ TEST_F(RosterTest, AFailingPwriteEndsTheGameAndLeavesNoTornRecord) {
         pid_t pid = fork();
         if (pid == 0) {
             play resident;
-            newwarrior(resident, 1, "Caller1", "Renamed", "Home");
+            NewWarrior(resident, 1, "Caller1", "Renamed", "Home");
             long start = ShareCallCount();
             ShareFailAfter(n);
             pwrite(resident);

@@ -288,12 +288,12 @@ TEST_F(ShareTest, TheRosterHoldsOneRecordForAWriteAndAllOfItForAScan) {
     WriteBytes(ROSTER_FILE, town);
     OtherNode writer(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE, {2 * 309, 309});
     play resident;
-    ASSERT_TRUE(rosterread(3, resident));
+    ASSERT_TRUE(RosterRead(3, resident));
     resident.coins = 777;
     pwrite(resident);
     EXPECT_TRUE(notices.empty());
     ReleaseAfter(writer, 1000);
-    std::vector<play> all = rosterload();
+    std::vector<play> all = RosterLoad();
     EXPECT_EQ(notices, Countdown("Read", 1, ROSTER_FILE));
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(+all[3].coins, 777u);

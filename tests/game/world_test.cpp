@@ -141,7 +141,7 @@ struct World {
 
 class WorldTest : public ::testing::Test {
    protected:
-    void SetUp() override { dice::randomseed(20240611); }
+    void SetUp() override { dice::RandomSeed(20240611); }
     World world;
 };
 

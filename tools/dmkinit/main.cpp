@@ -36,7 +36,7 @@ void Quiet(const char*) {}
 
 play ComputerRecord(int record, const ComputerPlayer& who) {
     play out;
-    newwarrior(out, record, who.player, who.name, kHomeBoard);
+    NewWarrior(out, record, who.player, who.name, kHomeBoard);
     out.experience = who.experience;
     out.flags[FLAG_MOVES] = 0;  // the computer players never battle on line
     return out;
