@@ -40,12 +40,7 @@ void AddWarrior(const GameDir& dir, const char* player, const char* name) {
     std::string roster = dir.read("PEOPLE.DAT");
     play warrior{};
     NewWarrior(warrior, static_cast<int>(roster.size() / sizeof(play)), player, name, "Elsewhere");
-    time_t yesterday = time(nullptr) - 24 * 60 * 60;
-    struct tm day {};
-    localtime_r(&yesterday, &day);
-    warrior.month = static_cast<int16_t>(day.tm_mon + 1);
-    warrior.day = static_cast<int16_t>(day.tm_mday);
-    warrior.year = static_cast<int16_t>(day.tm_year + 1900);
+    DateDaysAgo(warrior, 1);
     roster.append(reinterpret_cast<const char*>(&warrior), sizeof warrior);
     dir.write("PEOPLE.DAT", roster);
 }

@@ -37,12 +37,7 @@ struct MenuTown {
         NewWarrior(warrior, 0, "Test Caller", "Brannoc", "Lantern Hill");
         warrior.equipment[EQUIP_TENTS] = 2;
         warrior.equipment[EQUIP_CABIN] = CABIN_FOREST;
-        time_t now = time(nullptr) - 86400;
-        struct tm yesterday {};
-        localtime_r(&now, &yesterday);
-        warrior.month = static_cast<int16_t>(yesterday.tm_mon + 1);
-        warrior.day = static_cast<int16_t>(yesterday.tm_mday);
-        warrior.year = static_cast<int16_t>(yesterday.tm_year + 1900);
+        DateDaysAgo(warrior, 1);
         dir.write("PEOPLE.DAT", &warrior, sizeof warrior);
     }
 

@@ -55,12 +55,7 @@ struct Town {
         play& mine = residents[kCaller];
         mine.fights = 2;
         mine.flags[FLAG_DAYS] = 4;
-        time_t yesterday = time(nullptr) - 24 * 60 * 60;
-        struct tm local {};
-        localtime_r(&yesterday, &local);
-        mine.month = static_cast<int16_t>(local.tm_mon + 1);
-        mine.day = static_cast<int16_t>(local.tm_mday);
-        mine.year = static_cast<int16_t>(local.tm_year + 1900);
+        DateDaysAgo(mine, 1);
         dir.write("PEOPLE.DAT", residents, sizeof residents);
         char cwd[PATH_MAX];
         if (getcwd(cwd, sizeof cwd)) before = cwd;

@@ -2,7 +2,22 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ctime>
+
+#include "game/core/records.h"
 #include "tests/harness/session.h"
+
+// Dates a record's last write `days` days back: a warrior last seen yesterday starts a new
+// day when he calls.
+inline void DateDaysAgo(play& record, int days) {
+    time_t then = time(nullptr) - static_cast<time_t>(days) * 24 * 60 * 60;
+    struct tm local {};
+    localtime_r(&then, &local);
+    record.month = static_cast<int16_t>(local.tm_mon + 1);
+    record.day = static_cast<int16_t>(local.tm_mday);
+    record.year = static_cast<int16_t>(local.tm_year + 1900);
+}
 
 // Waits for `text` on the caller's screen, then types `keys`.
 #define STEP(door, text, keys)                                   \
