@@ -1,0 +1,136 @@
+// lodgings: the sysop's editor of "HOUSE.LST", the house types the housing authority
+// rents out. Run in the game directory; with --export or --import it moves the list to
+// or from a CSV file instead.
+#include <cstring>
+#include <string>
+
+#include "game/core/lists.h"
+#include "game/core/records.h"
+#include "tools/listedit/console.h"
+#include "tools/listedit/csv.h"
+#include "tools/listedit/listfile.h"
+#include "tools/listedit/prompts.h"
+
+using namespace listedit;
+
+namespace {
+
+constexpr int kLast = HOUSE_TYPE_COUNT - 1;
+constexpr size_t kLine = sizeof(H::desc[0]);
+
+// The reserved flags are not columns: they are always written as 0.
+const CsvField kFields[] = {
+    {"type", offsetof(H, type), CsvKind::Text, sizeof(H::type), {}},
+    {"rent", offsetof(H, rent), CsvKind::Int16, 2, kCount16},
+    {"dogs", offsetof(H, dogs), CsvKind::Int16, 2, kCount16},
+    {"basedef", offsetof(H, basedef), CsvKind::Int16, 2, kCount16},
+    {"desc1", offsetof(H, desc) + 0 * kLine, CsvKind::Text, kLine, {}},
+    {"desc2", offsetof(H, desc) + 1 * kLine, CsvKind::Text, kLine, {}},
+    {"desc3", offsetof(H, desc) + 2 * kLine, CsvKind::Text, kLine, {}},
+    {"desc4", offsetof(H, desc) + 3 * kLine, CsvKind::Text, kLine, {}},
+};
+
+std::string NewFile() {
+    H blank{};
+    std::strcpy(blank.type, " ");
+    for (char* line : blank.desc) std::strcpy(line, " ");
+    std::string contents;
+    for (int n = 0; n < HOUSE_TYPE_COUNT; ++n) {
+        contents.append(reinterpret_cast<const char*>(&blank), sizeof blank);
+    }
+    return contents;
+}
+
+struct Editor {
+    ListFile file{HOUSE_FILE, sizeof(H), HOUSE_TYPE_COUNT};
+    H shown{};
+    int number = 0;
+
+    static void Instructions() {
+        ClearScreen();
+        Put("Fellgard v2.x House editor v1.0.\n\n");
+        Put(" [6] to move up one item.\n");
+        Put(" [4] to move back a item.\n");
+        Put(" [5] to edit item.\n");
+        Put(" [Q] to Quit.\n");
+        SetWindow(9, 25);
+    }
+
+    void Show() const {
+        ClearWindow();
+        GotoXY(2, 2);
+        PutF("House #%d", number);
+        GotoXY(15, 2);
+        Put("House Item list");
+        GotoXY(2, 4);
+        Put("House type : ");
+        PutField(shown.type, sizeof shown.type);
+        GotoXY(2, 6);
+        PutF("Defense    : %d", shown.basedef);
+        GotoXY(2, 7);
+        PutF("Rent For   : %d", shown.rent);
+        GotoXY(2, 8);
+        PutF("Base Dogs  : %d", shown.dogs);
+        for (int line = 0; line < 4; ++line) {
+            GotoXY(2, 10 + line);
+            PutField(shown.desc[line], kLine);
+        }
+    }
+
+    void MoveTo(int n) {
+        number = n;
+        file.Read(number, &shown);
+        Show();
+    }
+
+    static int16_t Ask16(int row, const char* format, int16_t value) {
+        return static_cast<int16_t>(
+            AskNumber(2, row, Format(format, value), value, kCount16, false));
+    }
+
+    void Edit() {
+        AskText(2, 10, "Enter new House type (", shown.type, sizeof shown.type, ")->", 0);
+        shown.basedef = Ask16(12, "Enter base defense (%d)->", shown.basedef);
+        shown.rent = Ask16(13, "Enter House rent (%d)->", shown.rent);
+        shown.dogs = Ask16(14, "Enter base dogs (%d)->", shown.dogs);
+        ClearWindow();
+        for (int line = 0; line < 4; ++line) {
+            AskText(2, 5 + 2 * line, Format("Enter description (%dof4).\n\r", line + 1),
+                    shown.desc[line], kLine, "", 0);
+        }
+        file.Write(number, &shown);
+        Show();
+    }
+
+    void Run() {
+        MoveTo(0);
+        for (;;) {
+            switch (GetUpperKey()) {
+                case '6':
+                    MoveTo(number == kLast ? 0 : number + 1);
+                    break;
+                case '4':
+                    MoveTo(number == 0 ? kLast : number - 1);
+                    break;
+                case '5':
+                    Edit();
+                    break;
+                case 'Q':
+                    return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Editor editor;
+    if (argc > 1) return CsvCommand(argc, argv, editor.file, kFields, "lodgings");
+    editor.file.OpenOrCreate(NewFile());
+    ConsoleStart();
+    Editor::Instructions();
+    editor.Run();
+    ConsoleEnd();
+    return 0;
+}
