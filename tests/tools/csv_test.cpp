@@ -86,8 +86,10 @@ TEST(Csv, ARowThatDoesNotFitChangesNothingAndIsNamed) {
     EXPECT_EQ(ReadBytes("ENEMY.LST"), before);
 }
 
-TEST(Csv, WrongCommandLinesEndWithCodeTwo) {
+TEST(Csv, WrongCommandLinesEndWithCodeTwoAndTheScreenNeedsATerminal) {
     TempGameDir dir;
+    EXPECT_EQ(RunEditor("lodgings", "</dev/null").code, 1);
+    EXPECT_NE(ReadBytes("output.txt").find("needs a terminal"), std::string::npos);
     EXPECT_EQ(RunEditor("bestiary", "--fetch x.csv").code, 2);
     EXPECT_EQ(RunEditor("arsenal", "--export x.csv").code, 2);
     EXPECT_EQ(RunEditor("arsenal", "--export x.csv MAGIC.LST").code, 2);

@@ -126,7 +126,10 @@ void ConsoleStart() {
     setlocale(LC_CTYPE, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     have_saved_terminal = tcgetattr(STDIN_FILENO, &saved_terminal) == 0;
-    if (initscr() == nullptr) ConsoleFail("This program needs a terminal.\n", 1);
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+        newterm(nullptr, stdout, stdin) == nullptr) {
+        ConsoleFail("The editor needs a terminal; --export and --import work without one.\n", 1);
+    }
     active = true;
     std::atexit(ConsoleEnd);
     raw();  // Ctrl-C arrives as a key, so the editor ends at a whole record

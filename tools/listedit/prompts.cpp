@@ -32,6 +32,8 @@ std::optional<long long> ParseNumber(std::string_view text, bool fraction) {
     char* end = nullptr;
     errno = 0;
     if (fraction) {
+        // Plain decimals only: no exponents, hexadecimal or infinities.
+        if (digits.find_first_not_of("+-0123456789.") != std::string::npos) return std::nullopt;
         double value = std::strtod(start, &end);
         if (end == start || *end != '\0' || !std::isfinite(value)) return std::nullopt;
         if (std::fabs(value) >= 9e18) return std::nullopt;
