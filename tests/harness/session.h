@@ -79,6 +79,10 @@ inline std::string dmk2_program() {
 inline std::string doortest_program() {
     return FELLGARD_BUILD_DIR "/tests/doortest";
 }
+// One monster battle of the game on the line (see tests/harness/fighttest.cpp).
+inline std::string fighttest_program() {
+    return FELLGARD_BUILD_DIR "/tests/fighttest";
+}
 
 // Options that run doortest with `script` (see tests/harness/doortest.cpp), written into
 // the game directory; add the command line and the link.

@@ -1,0 +1,298 @@
+#include "game/combat/battle.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "door/files.h"
+#include "door/terminal.h"
+#include "game/combat/dice.h"
+#include "game/combat/pick.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/lists.h"
+#include "game/core/status.h"
+
+void look(enemy& monster) {
+    MonsterSlots slots;
+    if (!MonsterSlotsFor(DMK.where, DMK.level, slots))
+        EndGame(3, ENEMY_FILE, std::string("no monsters are met at ") + DMK.where);
+    std::vector<enemy> block = EnemyBlock(slots.base, slots.tries);
+    if (slots.fixed) {
+        monster = block[0];
+        return;
+    }
+    int pick = MonsterDraw(block);
+    if (pick < 0)
+        EndGame(3, ENEMY_FILE,
+                "every slot from " + std::to_string(slots.base) + " to " +
+                    std::to_string(slots.base + slots.tries - 1) + " is empty");
+    monster = block[static_cast<size_t>(pick)];
+}
+
+namespace {
+
+constexpr int kBarCells = 50;
+constexpr int kBarColumn = 4;
+constexpr int kPlayerBarRow = 7;
+constexpr int kMonsterBarRow = 11;
+constexpr int kRunBlinksBelow = 10;  // bar cells under which the Run command blinks
+constexpr char kShade = static_cast<char>(177);
+
+constexpr const char* kAttackLine = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
+constexpr const char* kToDeathLine = "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";
+constexpr const char* kMagicLine = "\x1b[37m[\x1b[35mM\x1b[37m]\x1b[35magic.";
+constexpr const char* kMagicBlinkLine = "\x1b[0;1m[\x1b[5;35mM\x1b[0;1m]\x1b[5;35magic.";
+constexpr const char* kRunLine = "\x1b[0;1m\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
+constexpr const char* kRunBlinkLine = "\x1b[0;1m[\x1b[5;35mR\x1b[0;1m]\x1b[5;35mun.";
+
+// A bar of hit points: its scale (the fighter's hit points at full length) and how many
+// cells it shows now. A scale of 0 or less gives an empty bar; bars never grow.
+struct Bar {
+    int row;
+    float scale;
+    int length = 0;
+};
+
+int BarLength(float scale, int32_t hitpoints) {
+    if (scale <= 0) return 0;
+    float cells = static_cast<float>(hitpoints) / scale * kBarCells;
+    return std::clamp(static_cast<int>(cells), 0, kBarCells);
+}
+
+void BarDraw(Bar& bar, int length) {
+    bar.length = length;
+    TDSetColor(5, 0);
+    TDGotoXY(kBarColumn, bar.row);
+    for (int i = 0; i < bar.length; i++) TDPutch(kShade);
+}
+
+// Blanks the cells from the old length down to the new one, both included.
+void BarShrink(Bar& bar, int32_t hitpoints) {
+    int length = BarLength(bar.scale, hitpoints);
+    if (length > bar.length) return;
+    for (int i = bar.length; i >= length; i--) {
+        TDGotoXY(kBarColumn + i, bar.row);
+        TDPutch(' ');
+    }
+    bar.length = length;
+}
+
+void PrintAt(int x, int y, int color, const char* text) {
+    TDGotoXY(x, y);
+    TDSetColor(color, 0);
+    TDPuts(text);
+}
+
+void ShowPlayerHitPoints() {
+    TDSetColor(9, 0);
+    TDGotoXY(19, 5);
+    TDPrintf("%-5ld", static_cast<long>(DMK.hitpoints));
+}
+
+void ShowMonsterHitPoints(const enemy& monster) {
+    TDSetColor(9, 0);
+    TDGotoXY(22, 13);
+    TDPrintf("%-5ld", static_cast<long>(monster.hitpoint));
+}
+
+// A class letter as the screen shows it: a control character from the list is a blank.
+char Shown(char letter) {
+    unsigned char byte = static_cast<unsigned char>(letter);
+    return byte < 32 || byte == 127 ? ' ' : letter;
+}
+
+struct Fight {
+    enemy& monster;
+    Bar player_bar;
+    Bar monster_bar;
+};
+
+void DrawScreen(Fight& fight) {
+    const enemy& monster = fight.monster;
+    TDClrScr();
+    TDSetColor(7, 0);
+    TDDisplayFile(FindFileNoCase("", "BATTLE.DSP").c_str());
+    BarDraw(fight.player_bar, BarLength(fight.player_bar.scale, DMK.hitpoints));
+    BarDraw(fight.monster_bar, kBarCells);  // the monster is at its full scale
+    TDSetColor(10, 0);
+    TDGotoXY(11, 2);
+    TDPrintf("%s", monster.name);
+    TDGotoXY(11, 3);
+    TDPutch(Shown(monster.effect));
+    TDGotoXY(43, 2);
+    TDPrintf("%d", DMK.flags[FLAG_MAGIC_USES]);
+    TDGotoXY(43, 3);
+    TDPrintf("%d", DMK.artifact);
+    TDGotoXY(71, 2);
+    TDPrintf("%d", DMK.fights);
+    TDGotoXY(71, 3);
+    TDPrintf("%d", DMK.pfight);
+    ShowPlayerHitPoints();
+    ShowMonsterHitPoints(monster);
+    PrintAt(61, 7, 13, kAttackLine);
+    PrintAt(61, 8, 13, kToDeathLine);
+    PrintAt(61, 9, 13, monster.effect == DMK.effect ? kMagicBlinkLine : kMagicLine);
+    PrintAt(61, 10, 13, kRunLine);
+}
+
+// The warrior takes a blow: his hit points, his bar and the number on the screen.
+void PlayerTakes(Fight& fight, int32_t blow) {
+    DMK.hitpoints = HitPointsAfter(DMK.hitpoints, blow);
+    BarShrink(fight.player_bar, DMK.hitpoints);
+    ShowPlayerHitPoints();
+}
+
+// One exchange: the warrior strikes, and a monster still standing strikes back. A series
+// To death leaves the Run command as it is.
+void Exchange(Fight& fight, bool blink_run) {
+    enemy& monster = fight.monster;
+    int32_t blow = battlehit(monster);
+    TDGotoXY(40, 5);
+    TDSetColor(4, 0);
+    if (blow == 0)
+        TDPuts("Missed");
+    else
+        TDPrintf("%-6ld", static_cast<long>(blow));
+    if (blow > 0) {
+        monster.hitpoint = HitPointsAfter(monster.hitpoint, blow);
+        BarShrink(fight.monster_bar, monster.hitpoint);
+        ShowMonsterHitPoints(monster);
+    }
+    if (monster.hitpoint <= 0) return;
+    int32_t counter = battletake(monster);
+    if (counter <= 0) return;
+    PlayerTakes(fight, counter);
+    if (blink_run && fight.player_bar.length < kRunBlinksBelow) PrintAt(61, 10, 13, kRunBlinkLine);
+}
+
+void ToDeath(Fight& fight) {
+    while (!TDKeyPressed() && fight.monster.hitpoint > 0 && DMK.hitpoints > 0)
+        Exchange(fight, false);
+}
+
+// A spell works on a monster of its class, and a spell of '*' on every monster.
+bool SpellWorks(const enemy& monster) {
+    return monster.effect == DMK.effect || DMK.effect == '*';
+}
+
+void CastSpell(Fight& fight) {
+    enemy& monster = fight.monster;
+    TDGotoXY(1, 17);
+    if (strnlen(DMK.magic, sizeof DMK.magic) < 2 || DMK.flags[FLAG_MAGIC_USES] < 1) {
+        TDSetColor(12, 0);
+        TDPrintf("But %s, you do not have any magic!               \n", DMK.name);
+        return;
+    }
+    if (SpellWorks(monster)) {
+        DMK.flags[FLAG_MAGIC_USES]--;
+        monster.hitpoint = HitPointsAfter(monster.hitpoint, DMK.damage);
+    }
+    ShowMonsterHitPoints(monster);
+    BarShrink(fight.monster_bar, monster.hitpoint);
+    if (monster.hitpoint <= 0) return;
+    int32_t counter = battletake(monster);
+    if (counter > 0) DMK.hitpoints = HitPointsAfter(DMK.hitpoints, counter);
+    ShowPlayerHitPoints();
+    BarShrink(fight.player_bar, DMK.hitpoints);
+}
+
+// The warrior is beaten: he loses what he carried, the town hears of it, his play ends.
+void Slain(const enemy& monster) {
+    DMK.coins = 0;
+    DMK.alive = ALIVE_DEAD;
+    DMK.artifact = 0;
+    char news[80];
+    snprintf(news, sizeof news, "%s has bean killed by %s.", DMK.name, monster.name);
+    happen(news);
+    DONE = 1;
+}
+
+int16_t RunAway(Fight& fight) {
+    const enemy& monster = fight.monster;
+    int32_t parting = battletake(monster);
+    PlayerTakes(fight, parting);
+    TDGotoXY(1, 16);
+    TDSetColor(14, 0);
+    TDPrintf("As you turn to run %s takes one last lunge                \n", monster.name);
+    TDPrintf("and hits you for %ld damage!                               \n\n",
+             static_cast<long>(parting));
+    if (DMK.hitpoints < 1) {
+        TDPrintf("You have been beaten by %s!!!                        \n", monster.name);
+        TDPuts("You lose all your coins and artifacts you            \n");
+        TDPuts("were carrying.                                       \n\n");
+        TDSetColor(15, 0);
+        TDPuts("Better luck tomorrow!\n\n");
+        Slain(monster);
+    }
+    keywait();
+    return BATTLE_LOST;
+}
+
+int16_t Beaten(const enemy& monster) {
+    TDGotoXY(1, 15);
+    TDSetColor(14, 0);
+    TDPrintf("You have been beaten by %s!!!                           \n", monster.name);
+    TDPuts("You lose all your coins and artifacts you               \n");
+    TDPuts("were carrying.                                        \n\n");
+    TDSetColor(15, 0);
+    TDPuts("Better luck tomorrow!                                  \n\n");
+    Slain(monster);
+    keywait();
+    return BATTLE_LOST;
+}
+
+int16_t Victory(const enemy& monster) {
+    TDGotoXY(1, 16);
+    TDSetColor(10, 0);
+    TDPrintf("\nYou have beaten %s!!!                              \n", monster.name);
+    bool coins_capped = false, experience_capped = false;
+    DMK.experience = RewardTotal(DMK.experience, monster.experience, experience_capped);
+    DMK.coins = RewardTotal(DMK.coins, monster.coins, coins_capped);
+    TDSetColor(9, 0);
+    if (coins_capped)
+        TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
+    if (experience_capped)
+        TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
+    TDSetColor(10, 0);
+    TDPrintf("You receive %ld coins and %ld experience.                    \n\n",
+             static_cast<long>(monster.coins), static_cast<long>(monster.experience));
+    keywait();
+    return BATTLE_WON;
+}
+
+}  // namespace
+
+int16_t battle(enemy& monster) {
+    const bool in_school = std::strcmp(DMK.where, WHERE_SCHOOL) == 0;
+    Fight fight{monster,
+                {kPlayerBarRow, static_cast<float>(DMK.maxhitpoints)},
+                {kMonsterBarRow, static_cast<float>(monster.hitpoint)}};
+    DrawScreen(fight);
+    for (;;) {
+        TDGotoXY(1, 15);
+        TDSetColor(10, 0);
+        TDPrintf("Your command %s ? ", DMK.name);
+        int key = TDGetch();
+        key = key >= 0 && key < 256 ? std::toupper(key) : 0;
+        if (key == 'A') {
+            Exchange(fight, true);
+        } else if (key == 'T') {
+            ToDeath(fight);
+        } else if (key == 'M') {
+            if (in_school) return BATTLE_SCHOOL_MAGIC;
+            CastSpell(fight);
+        } else if (key == 'R') {
+            if (in_school) return BATTLE_SCHOOL_RUN;
+            return RunAway(fight);
+        } else {
+            continue;
+        }
+        if (DMK.hitpoints < 1) return in_school ? int16_t{BATTLE_LOST} : Beaten(monster);
+        if (monster.hitpoint >= 1) continue;
+        return Victory(monster);
+    }
+}
