@@ -224,6 +224,9 @@ TEST_F(CombatDirTest, LookEndsTheGameWhenNoMonsterCanBeFound) {
     SetWhere(WHERE_FOREST);
     enemy monster{};
     EXPECT_EXIT(look(monster), ::testing::ExitedWithCode(3), "");
+    EXPECT_NE(dir.read_text("FELLGARD.LOG").find("every slot from 1050 to 1099 is empty"),
+              std::string::npos)
+        << "the sysop's log says why";
     dir.remove("ENEMY.LST");
     DMK.level = 0;
     EXPECT_EXIT(look(monster), ::testing::ExitedWithCode(3), "");
@@ -407,6 +410,7 @@ TEST_F(BattleTest, Magic) {
         wolf.hitpoint = 9 + (c.uses_after < c.uses ? 30 : 0);
         EXPECT_EQ(Fight("MA ", c.rolls), BATTLE_WON) << c.what;
         EXPECT_EQ(DMK.flags[FLAG_MAGIC_USES], c.uses_after) << c.what;
+        EXPECT_EQ(DMK.hitpoints, 100) << c.what << ": every blow scripted was 0";
     }
 }
 
