@@ -40,7 +40,7 @@ constexpr int kBarColumn = 4;
 constexpr int kPlayerBarRow = 7;
 constexpr int kMonsterBarRow = 11;
 constexpr int kRunBlinksBelow = 10;  // bar cells under which the Run command blinks
-constexpr char kShade = static_cast<char>(177);
+constexpr int kShade = 177;          // the medium-shade block of the PC character set
 
 constexpr const char* kAttackLine = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
 constexpr const char* kToDeathLine = "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";
@@ -122,7 +122,7 @@ void DrawScreen(Fight& fight) {
     TDGotoXY(11, 2);
     TDPrintf("%s", monster.name);
     TDGotoXY(11, 3);
-    TDPutch(Shown(monster.effect));
+    TDPutch(static_cast<unsigned char>(Shown(monster.effect)));
     TDGotoXY(43, 2);
     TDPrintf("%d", DMK.flags[FLAG_MAGIC_USES]);
     TDGotoXY(43, 3);
