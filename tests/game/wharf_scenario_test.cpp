@@ -109,11 +109,11 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
     STEP(*door, "<move along>", " ");
     ASSERT_TRUE(door->wait_for("Coins= 4678")) << door->describe();
     play record = town.stored();
-    EXPECT_EQ(record.coins, 4678u);
+    EXPECT_EQ(+record.coins, 4678u);
     EXPECT_STREQ(record.weapon, "Dagger");
-    EXPECT_EQ(record.weapond, 1);
-    EXPECT_EQ(record.weapons, 16);
-    EXPECT_EQ(record.weaponb, 0);
+    EXPECT_EQ(+record.weapond, 1);
+    EXPECT_EQ(+record.weapons, 16);
+    EXPECT_EQ(+record.weaponb, 0);
     EXPECT_STREQ(record.where, "Weapons Shop");
 
     // The armoury: hide armour for 760, the cloth taken for 8.
@@ -127,10 +127,10 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
     STEP(*door, "<move along>", " ");
     ASSERT_TRUE(door->wait_for("Coins= 3926")) << door->describe();
     record = town.stored();
-    EXPECT_EQ(record.coins, 3926u);
+    EXPECT_EQ(+record.coins, 3926u);
     EXPECT_STREQ(record.armour, "Hide Armour");
-    EXPECT_EQ(record.armourd, 1);
-    EXPECT_EQ(record.armours, 9);
+    EXPECT_EQ(+record.armourd, 1);
+    EXPECT_EQ(+record.armours, 9);
     EXPECT_STREQ(record.where, "Armour Shop");
 
     // The outfitter: a parka at 40 a level.
@@ -151,8 +151,8 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
     STEP(*door, "<move along>", " ");
     ASSERT_TRUE(door->wait_for("Coins= 3886")) << door->describe();
     record = town.stored();
-    EXPECT_EQ(record.coins, 3886u);
-    EXPECT_EQ(record.equipment[EQUIP_PARKA], 1);
+    EXPECT_EQ(+record.coins, 3886u);
+    EXPECT_EQ(+record.equipment[EQUIP_PARKA], 1);
     EXPECT_STREQ(record.where, "Oufitter");
 
     // The dagger sold back for 35 percent of 330.
@@ -172,12 +172,12 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
     STEP(*door, "Gulls, tar", "R");
     ASSERT_TRUE(door->wait_for(kTownMenu)) << door->describe();
     record = town.stored();
-    EXPECT_EQ(record.coins, 4001u);
+    EXPECT_EQ(+record.coins, 4001u);
     EXPECT_STREQ(record.weapon, "Hands");
-    EXPECT_EQ(record.weapond, 0);
-    EXPECT_EQ(record.weapons, 0);
+    EXPECT_EQ(+record.weapond, 0);
+    EXPECT_EQ(+record.weapons, 0);
     EXPECT_STREQ(record.armour, "Hide Armour");
-    EXPECT_EQ(record.equipment[EQUIP_PARKA], 1);
+    EXPECT_EQ(+record.equipment[EQUIP_PARKA], 1);
     EXPECT_STREQ(record.where, "Town Proper");
     LEAVE(*door);
 }
@@ -209,7 +209,7 @@ TEST(WharfScenario, BribesAndTheBackRoom) {
     ASSERT_TRUE(door->wait_for("Brannoc, if you can't decide then leave.")) << door->describe();
     STEP(*door, "<move along>", " ");
     ASSERT_TRUE(door->wait_for("Coins= 1950")) << door->describe();
-    EXPECT_EQ(town.stored().coins, 1950u);
+    EXPECT_EQ(+town.stored().coins, 1950u);
 
     door->type("B");
     ASSERT_TRUE(door->wait_for("You have 1950 coins, which armour ?")) << door->describe();
@@ -229,7 +229,7 @@ TEST(WharfScenario, BribesAndTheBackRoom) {
     STEP(*door, "Gulls, tar", "R");
     ASSERT_TRUE(door->wait_for(kTownMenu)) << door->describe();
     play record = town.stored();
-    EXPECT_EQ(record.coins, 1950u);
+    EXPECT_EQ(+record.coins, 1950u);
     EXPECT_STREQ(record.armour, "Cloth");
     LEAVE(*door);
 }
@@ -267,11 +267,11 @@ TEST(WharfScenario, MagicianSellsOnlyToTheWorthy) {
     }
     ASSERT_TRUE(door->wait_for("Coins= 3860")) << door->describe();
     play record = town.stored();
-    EXPECT_EQ(record.coins, 3860u);
+    EXPECT_EQ(+record.coins, 3860u);
     EXPECT_STREQ(record.magic, "Ember Spark");
     EXPECT_EQ(record.effect, 'C');
-    EXPECT_EQ(record.damage, 13);
-    EXPECT_EQ(record.flags[FLAG_MAGIC_USES], 3);
+    EXPECT_EQ(+record.damage, 13);
+    EXPECT_EQ(+record.flags[FLAG_MAGIC_USES], 3);
     door->type("R");
     STEP(*door, "Gulls, tar", "R");
     LEAVE(*door);
@@ -311,7 +311,7 @@ TEST(WharfScenario, ShortListsAndAMissingOne) {
     STEP(*door, "Coins= 5000", "R");
     STEP(*door, "Gulls, tar", "R");
     ASSERT_TRUE(door->wait_for(kTownMenu)) << door->describe();
-    EXPECT_EQ(town.stored().equipment[EQUIP_PARKA], 20);
+    EXPECT_EQ(+town.stored().equipment[EQUIP_PARKA], 20);
     LEAVE(*door);
 
     town.dir.remove("OUTFIT.LST");
