@@ -7,9 +7,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "door/files.h"
+#include "door/pctext.h"
 
 namespace {
 
@@ -167,6 +169,15 @@ int16_t MinutesFromSeconds(int32_t seconds) {
     return static_cast<int16_t>(minutes);
 }
 
+// A screen size: a whole number from 1 to 999; anything else is not stated.
+int16_t ScreenSize(const std::string& text) {
+    std::string t = DropTrim(text);
+    if (t.empty() || t.size() > 3) return 0;
+    for (char c : t)
+        if (!isdigit(static_cast<unsigned char>(c))) return 0;
+    return static_cast<int16_t>(DropNumber(t));
+}
+
 void ReadChain(const Lines& l, DropValues& v) {
     CopyField(v.alias, l[2]);
     CopyField(v.user_name, l[3]);
@@ -175,6 +186,8 @@ void ReadChain(const Lines& l, DropValues& v) {
     v.minutes_left = MinutesFromSeconds(DropNumber(l[16]));
     v.baud_rate = DropNumber(l[20]);
     v.serial_port = Low16(DropNumber(l[21]));
+    v.screen_width = ScreenSize(l[9]);
+    v.screen_height = ScreenSize(l[10]);
 }
 
 void ReadTribbs(const Lines& l, DropValues& v) {
@@ -261,6 +274,122 @@ bool ReadDoor32(const Lines& l, const std::string& path, DropValues& v, StartupM
     v.minutes_left = static_cast<int16_t>(minutes < INT16_MIN ? INT16_MIN : minutes);
     v.ansi_color = DropNumber(l[10]) == 0 ? 0 : 1;
     v.node = Low16(DropNumber(l[11]));
+    return true;
+}
+
+// BBSDEV.DRP: a UTF-8 text of 19 lines, found through the environment. It is strict where
+// a wrong value would have the door talk wrongly (version, connection, the Y/N answers)
+// and lenient where boards differ (case, blanks, an empty or odd size, an unknown
+// character set, which leaves the choice to the command line).
+constexpr size_t kBbsdevLines = 19;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+StartupMessage BbsdevError(const std::string& path, size_t line, const std::string& what) {
+    return Message("ERROR: Line " + std::to_string(line) + " of " + path + ": " + what + "!",
+                   kEndBellsNewline);
+}
+
+// "Y" or "N" in any case, also written out ("Yes", "no"); -1 for anything else.
+int YesNo(const std::string& text) {
+    std::string t = Lower(DropTrim(text));
+    if (t == "y" || t == "yes") return 1;
+    if (t == "n" || t == "no") return 0;
+    return -1;
+}
+
+// The version: "1.0", or a later 1.x that only adds meaning to lines 1.0 leaves free.
+bool KnownVersion(const std::string& text) {
+    std::string t = DropTrim(text);
+    if (t.size() < 3 || t.compare(0, 2, "1.") != 0) return false;
+    for (size_t i = 2; i < t.size(); i++)
+        if (!isdigit(static_cast<unsigned char>(t[i]))) return false;
+    return true;
+}
+
+bool BbsdevConnection(const Lines& l, const std::string& path, DropValues& v,
+                      StartupMessage& error) {
+    std::string type = Lower(DropTrim(l[2]));
+    if (type == "stdio") {
+        v.line = DropLine::Stdio;
+        v.line_fd = -1;
+        return true;
+    }
+    if (type != "socket") {
+        error = BbsdevError(
+            path, 2, "connection type " + Shown(DropTrim(l[2])) + " is neither stdio nor socket");
+        return false;
+    }
+    std::string handle = DropTrim(l[3]);
+    bool number = !handle.empty() && handle.size() < 10 &&
+                  handle.find_first_not_of("0123456789") == std::string::npos;
+    if (!number || !IsSocket(DropNumber(handle))) {
+        error = BbsdevError(path, 3, "handle " + Shown(handle) + " is not an open socket");
+        return false;
+    }
+    v.line = DropLine::Socket;
+    v.line_fd = DropNumber(handle);
+    return true;
+}
+
+// Minutes until the log-off time: none left once it has passed, at most a day; a day when
+// the board sets no time.
+bool BbsdevMinutes(const std::string& text, int64_t now, int16_t& minutes) {
+    std::string t = DropTrim(text);
+    if (t.empty()) {
+        minutes = kDoor32MostMinutes;
+        return true;
+    }
+    int64_t off;
+    if (!ParseRfc3339(t, off)) return false;
+    int64_t left = (off - now) / 60;
+    if (left < 0) left = 0;
+    if (left > kDoor32MostMinutes) left = kDoor32MostMinutes;
+    minutes = static_cast<int16_t>(left);
+    return true;
+}
+
+void CopyUtf8Field(char (&field)[81], const std::string& text) {
+    CopyField(field, Cp437FromUtf8(DropTrim(text)));
+}
+
+bool ReadBbsdev(const Lines& l, const std::string& path, int64_t now, DropValues& v,
+                StartupMessage& error) {
+    if (!KnownVersion(l[1])) {
+        error = BbsdevError(path, 1, "version " + Shown(DropTrim(l[1])) + " is not 1.0");
+        return false;
+    }
+    if (!BbsdevConnection(l, path, v, error)) return false;
+    int ansi = YesNo(l[8]), rip = YesNo(l[9]), local = YesNo(l[19]);
+    size_t wrong = ansi < 0 ? 8 : rip < 0 ? 9 : local < 0 ? 19 : 0;
+    if (wrong) {
+        std::string given = Shown(DropTrim(l[wrong]));
+        error = BbsdevError(
+            path, wrong, given.empty() ? "no Y or N answer" : "answer " + given + " is not Y or N");
+        return false;
+    }
+    if (!BbsdevMinutes(l[11], now, v.minutes_left)) {
+        error = BbsdevError(
+            path, 11, "log-off time " + Shown(DropTrim(l[11])) + " is no RFC 3339 date and time");
+        return false;
+    }
+    CopyUtf8Field(v.user_name, l[4]);
+    CopyField(v.alias, v.user_name);
+    v.screen_width = ScreenSize(l[6]);
+    v.screen_height = ScreenSize(l[7]);
+    v.ansi_color = v.declared_ansi = static_cast<int16_t>(ansi);
+    v.declared_rip = static_cast<int16_t>(rip);
+    v.charset = CharsetFromName(DropTrim(l[12]));
+    CopyUtf8Field(v.bbs_name, l[15]);
+    CopyUtf8Field(v.sysop_name, l[16]);
+    v.security_level = Low16(DropNumber(l[17]));
+    v.node = Low16(DropNumber(l[18]));
+    v.local_display = local == 1;
+    v.baud_rate = kUnstatedSpeed;
+    v.serial_port = 0;
     return true;
 }
 
@@ -405,9 +534,93 @@ bool ReadDoorConfig(const std::string& argument, DoorConfig& config, StartupMess
     return true;
 }
 
+bool ReadBbsdevFile(const std::string& path, int64_t now, DropValues& values,
+                    StartupMessage& error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        error = Message("ERROR: " + path + " not found!", kEndBellsNewline);
+        return false;
+    }
+    FILE* file = IsRegularFile(path) ? fopen(path.c_str(), "rb") : nullptr;
+    if (!file) {
+        error = Message("ERROR opening file: " + path + "!", kEndBellsNewline);
+        return false;
+    }
+    Lines lines(kBbsdevLines + 1);
+    size_t got = 0;
+    while (got < kBbsdevLines && NextLine(file, lines[got + 1])) got++;
+    fclose(file);
+    if (got < kBbsdevLines) {
+        error = Message("ERROR: " + path + " ends before line " + std::to_string(got + 1) + "!",
+                        kEndBellsNewline);
+        return false;
+    }
+    // A UTF-8 file may begin with a byte order mark.
+    if (lines[1].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[1].erase(0, 3);
+    return ReadBbsdev(lines, path, now, values, error);
+}
+
+bool ParseRfc3339(const std::string& text, int64_t& seconds) {
+    int year, month, day, hour, minute, second, used = 0;
+    char t;
+    if (sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &t, &hour, &minute,
+               &second, &used) != 7 ||
+        used != 19)
+        return false;
+    if ((t != 'T' && t != 't' && t != ' ') || month < 1 || month > 12 || day < 1 || day > 31 ||
+        hour > 23 || minute > 59 || second > 60 || text[4] != '-' || text[7] != '-')
+        return false;
+    size_t at = 19;
+    if (at < text.size() && text[at] == '.') {
+        at++;
+        size_t digits = at;
+        while (at < text.size() && isdigit(static_cast<unsigned char>(text[at]))) at++;
+        if (at == digits) return false;
+    }
+    int64_t offset = 0;
+    std::string zone = text.substr(at);
+    if (zone == "Z" || zone == "z") {
+        offset = 0;
+    } else if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
+               isdigit(static_cast<unsigned char>(zone[1])) &&
+               isdigit(static_cast<unsigned char>(zone[2])) &&
+               isdigit(static_cast<unsigned char>(zone[4])) &&
+               isdigit(static_cast<unsigned char>(zone[5]))) {
+        int hours = (zone[1] - '0') * 10 + (zone[2] - '0');
+        int minutes = (zone[4] - '0') * 10 + (zone[5] - '0');
+        if (hours > 23 || minutes > 59) return false;
+        offset = (hours * 60 + minutes) * 60;
+        if (zone[0] == '-') offset = -offset;
+    } else {
+        return false;
+    }
+    struct tm tm = {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    seconds = static_cast<int64_t>(timegm(&tm)) - offset;
+    return true;
+}
+
+Charset CharsetFromName(const std::string& name) {
+    std::string n = Lower(DropTrim(name));
+    for (const char* cp437 : {"ibm437", "cp437", "437", "cspc8codepage437"})
+        if (n == cp437) return Charset::Cp437;
+    for (const char* utf8 : {"utf-8", "utf8", "csutf8"})
+        if (n == utf8) return Charset::Utf8;
+    return Charset::Unstated;
+}
+
 bool ReadDropFile(const std::string& bbs_type, const std::string& directory, DropValues& values,
                   StartupMessage& error) {
     std::string type = Upper(bbs_type);
+    if (type == "BBSDEV") {
+        std::string path = FindFileNoCase(directory, kBbsdevName);
+        return ReadBbsdevFile(path, time(nullptr), values, error);
+    }
     if (type == "PCB") return ReadPcboard(directory, values, error);
     for (const TextDropFile& kind : kTextDropFiles)
         if (type == kind.type) return ReadTextDropFile(kind, directory, values, error);

@@ -41,6 +41,15 @@ enum class DropLine {
     Tty,       // the caller is on the serial device open as `line_fd`
 };
 
+// The character set of the caller's terminal. Stored text is CP437 whatever the caller
+// uses; a UTF-8 caller has it translated at the line.
+enum class Charset {
+    Unstated,  // not said: the command line decides
+    Cp437,     // eight-bit PC text, byte for byte
+    Utf8,      // a UTF-8 terminal
+    Auto,      // find out with a probe at the terminal detection (command line only)
+};
+
 // What a drop file tells about the caller. The initial values are the door's own; a
 // reader leaves the fields its file does not carry as it found them.
 struct DropValues {
@@ -58,6 +67,14 @@ struct DropValues {
     int32_t baud_rate = 0;
     DropLine line = DropLine::Unstated;
     int line_fd = -1;
+    // Only BBSDEV.DRP says these; the others leave them unstated.
+    char sysop_name[81] = "";
+    int16_t declared_ansi = -1;  // -1 not said, else 0 or 1: no detection query is needed
+    int16_t declared_rip = -1;
+    Charset charset = Charset::Unstated;
+    int16_t screen_width = 0;  // 0 not said
+    int16_t screen_height = 0;
+    bool local_display = false;
 };
 
 // The most minutes a DOOR32.SYS may grant; larger values (some packages write seconds)
@@ -75,6 +92,25 @@ std::string DropDirectory(const std::string& configured);
 // when the type is unknown or the file is missing, unreadable, short or not understood.
 bool ReadDropFile(const std::string& bbs_type, const std::string& directory, DropValues& values,
                   StartupMessage& error);
+
+// The environment variable through which a board names its BBSDEV.DRP, and the name of
+// that file in the drop-file directory for the configuration type "BBSDEV".
+inline constexpr const char* kBbsdevVariable = "BBSDEV_DRP";
+inline constexpr const char* kBbsdevName = "BBSDEV.DRP";
+
+// Reads the BBSDEV.DRP at `path` into `values`; `now` (seconds since 1970) turns its
+// log-off time into minutes left. Returns false with a message naming the line when the
+// file is missing, short, of another version or asks for a connection the door cannot use.
+bool ReadBbsdevFile(const std::string& path, int64_t now, DropValues& values,
+                    StartupMessage& error);
+
+// An RFC 3339 date and time ("2026-03-14T21:07:45Z", "...+01:00", fractions allowed) as
+// seconds since 1970. False when the text is not one.
+bool ParseRfc3339(const std::string& text, int64_t& seconds);
+
+// The character set an IANA name stands for ("IBM437", "CP437", "UTF-8", any case);
+// Unstated for an empty or unknown name.
+Charset CharsetFromName(const std::string& name);
 
 // Number rules of the drop files: leading blanks skipped, an optional sign, then digits
 // up to the first non-digit; a value that does not fit keeps its low 32 bits.

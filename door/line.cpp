@@ -17,6 +17,7 @@
 
 #include "door/clock.h"
 #include "door/line_internal.h"
+#include "door/pctext.h"
 #include "door/terminal.h"
 #include "door/wait.h"
 
@@ -34,6 +35,8 @@ uint16_t eibuff = 0;  // where the next received byte is stored
 uint16_t sibuff = 0;  // the next byte to hand out; empty when equal to eibuff
 std::vector<uint8_t> output;
 bool hung_up = false;
+bool utf8 = false;
+Utf8Decoder typed;  // a UTF-8 character the caller is part way through
 
 // The line carries a caller only with a speed and an open backend; otherwise the door is
 // local and every call does nothing.
@@ -43,6 +46,14 @@ bool Active() {
 
 void ResetRing() {
     eibuff = sibuff = 0;
+    typed = Utf8Decoder();
+}
+
+void StoreReceived(uint8_t byte) {
+    uint16_t next = (eibuff + 1) % kRingSize;
+    if (next == sibuff) return;  // full: backends read no more than fits, so never here
+    inbuff[eibuff] = byte;
+    eibuff = next;
 }
 
 int64_t MonotonicMs() {
@@ -104,11 +115,30 @@ LineBackend* LineCurrent() {
     return Active() ? backend.get() : nullptr;
 }
 
+void LineSetUtf8(bool on) {
+    utf8 = on;
+    typed = Utf8Decoder();
+}
+
+bool LineUtf8() {
+    return utf8;
+}
+
+void LineReportWindow(int columns, int rows) {
+    constexpr int kMost = 999;
+    if (columns > 0) TDScreenWidth = static_cast<int16_t>(columns < kMost ? columns : kMost);
+    if (rows > 0) TDScreenHeight = static_cast<int16_t>(rows < kMost ? rows : kMost);
+}
+
+// A UTF-8 character never takes more room in the ring than its bytes did on the line.
 void LineReceive(uint8_t byte) {
-    uint16_t next = (eibuff + 1) % kRingSize;
-    if (next == sibuff) return;  // full: backends read no more than fits, so never here
-    inbuff[eibuff] = byte;
-    eibuff = next;
+    if (!utf8) {
+        StoreReceived(byte);
+        return;
+    }
+    unsigned char cp437[2];
+    int n = Utf8Feed(typed, byte, cp437);
+    for (int i = 0; i < n; i++) StoreReceived(cp437[i]);
 }
 
 size_t LineRingFree() {
@@ -174,7 +204,10 @@ void TDCommSetFIFO(int) {}
 
 void TDCommPutch(int ch) {
     if (!Active() || hung_up) return;
-    output.push_back(static_cast<uint8_t>(ch));
+    if (utf8)
+        AppendUtf8(output, static_cast<uint8_t>(ch));
+    else
+        output.push_back(static_cast<uint8_t>(ch));
     if (output.size() >= kOutputLimit) LineFlush();
 }
 

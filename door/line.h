@@ -38,8 +38,21 @@ struct LineBackend {
     virtual void set_speed(int32_t) {}
     virtual void set_data_format(int /*databits*/, int /*parity*/, int /*stopbits*/) {}
     virtual void set_dtr(bool) {}
+    // True while the caller's client has not yet said whether it reports its window.
+    virtual bool window_pending() const { return false; }
     virtual void close() {}
 };
+
+// The caller's character set. With UTF-8 every byte the door sends is turned from CP437
+// into UTF-8 as it enters the output buffer (escape sequences are ASCII and pass as they
+// are), and what the caller types is turned back into CP437 as it enters the ring, so the
+// game only ever sees CP437. Off (CP437, byte for byte) until start-up says otherwise.
+void LineSetUtf8(bool on);
+bool LineUtf8();
+
+// The caller's client reports its window (telnet NAWS): the size pages the text; a
+// value of 0 (unknown) leaves that dimension as it was.
+void LineReportWindow(int columns, int rows);
 
 // Installs the backend that TDCommOpen opens (start-up does this).
 void LineUse(std::unique_ptr<LineBackend> backend);
@@ -65,6 +78,6 @@ std::unique_ptr<LineBackend> LineOpenTty(const char* device, int fd);
 
 // The telnet listener: accepts callers on ADDRESS:PORT (loopback when no address is
 // given) and runs each on a node of its own by starting `program` with
-//   CONFIG --socket=FD --telnet --node=N --logon
+//   CONFIG --socket=FD --telnet --node=N --logon --charset=auto
 // Returns the program's exit code.
 int ListenerRun(const char* program, const char* address_port, const char* config, int max_nodes);

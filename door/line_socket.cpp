@@ -18,17 +18,20 @@
 namespace {
 
 // The door echoes what the caller types and sends eight-bit screens, so it offers to
-// echo, to suppress go-ahead and to go binary both ways; everything else is refused.
+// echo, to suppress go-ahead and to go binary both ways, and asks for the caller's window
+// size to page by it; everything else is refused.
 const telnet_telopt_t kTelopts[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
     {-1, 0, 0},
 };
 
 class SocketLine : public LineBackend {
    public:
     SocketLine(int fd, bool telnet) : fd_(fd) {
+        window_pending_ = telnet;
         if (!telnet) return;
         telnet_ = telnet_init(kTelopts, OnTelnetEvent, 0, this);
         if (!telnet_) return;
@@ -37,6 +40,7 @@ class SocketLine : public LineBackend {
         telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
         telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
         telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+        telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
         SendPending();
     }
     ~SocketLine() override { close(); }
@@ -53,6 +57,7 @@ class SocketLine : public LineBackend {
         if (n == 0) return false;  // the caller closed the connection
         if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         if (telnet_) {
+            if (window_pending_) NoteWindowRefusal(buffer, static_cast<size_t>(n));
             telnet_recv(telnet_, buffer, static_cast<size_t>(n));
             SendPending();
         } else {
@@ -70,6 +75,8 @@ class SocketLine : public LineBackend {
     }
 
     bool carrier() override { return !gone_; }
+
+    bool window_pending() const override { return window_pending_; }
 
     // Dropping DTR hangs the caller up: the connection ends for the BBS as well.
     void set_dtr(bool on) override {
@@ -99,9 +106,27 @@ class SocketLine : public LineBackend {
             case TELNET_EV_ERROR:
                 self->gone_ = true;  // a stream the protocol cannot follow any further
                 break;
+            case TELNET_EV_SUBNEGOTIATION:
+                if (event->sub.telopt == TELNET_TELOPT_NAWS && event->sub.size == 4) {
+                    const auto* size = reinterpret_cast<const uint8_t*>(event->sub.buffer);
+                    LineReportWindow((size[0] << 8) | size[1], (size[2] << 8) | size[3]);
+                    self->window_pending_ = false;
+                }
+                break;
             default:
                 break;  // other commands and subnegotiations mean nothing to the door
         }
+    }
+
+    // A client that will not report its window says so in three bytes, which the telnet
+    // library answers without telling us; a refusal split between two reads is noticed
+    // by the start-up's time limit on the wait instead.
+    void NoteWindowRefusal(const char* data, size_t len) {
+        static const char kRefusal[] = {static_cast<char>(TELNET_IAC),
+                                        static_cast<char>(TELNET_WONT),
+                                        static_cast<char>(TELNET_TELOPT_NAWS)};
+        if (std::search(data, data + len, kRefusal, kRefusal + 3) != data + len)
+            window_pending_ = false;
     }
 
     // Telnet sends Enter as CR NUL or CR LF; the game knows one key, 13.
@@ -128,6 +153,7 @@ class SocketLine : public LineBackend {
     telnet_t* telnet_ = nullptr;
     std::string pending_;  // telnet's bytes for the caller, written once per call
     bool after_cr_ = false;
+    bool window_pending_ = true;  // until the client reports its window or refuses to
     bool gone_ = false;
     bool closed_ = false;
 };

@@ -223,8 +223,9 @@ class Listener {
         }
         std::string socket_arg = "--socket=" + std::to_string(fd);
         std::string node_arg = "--node=" + std::to_string(node);
-        const char* argv[] = {program_,  config_, socket_arg.c_str(), "--telnet", node_arg.c_str(),
-                              "--logon", nullptr};
+        // Callers of a listener come with every kind of terminal: the door finds out.
+        const char* argv[] = {program_,         config_,   socket_arg.c_str(), "--telnet",
+                              node_arg.c_str(), "--logon", "--charset=auto",   nullptr};
         execvp(program_, const_cast<char* const*>(argv));
         fprintf(stderr, "Cannot run %s: %s\n", program_, strerror(errno));
         send(fd, kNoStartMessage, strlen(kNoStartMessage), MSG_NOSIGNAL);

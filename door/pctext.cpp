@@ -51,6 +51,58 @@ int Cp437Upper(char32_t cp) {
     return -1;
 }
 
+namespace {
+
+// The CP437 byte for a character that took more than one UTF-8 byte. Such a character is
+// never ASCII (a longer form of an ASCII byte is malformed) and never a control.
+unsigned char Cp437Of(char32_t code) {
+    int upper = code >= 0x80 ? Cp437Upper(code) : -1;
+    return upper >= 0 ? static_cast<unsigned char>(upper) : kCp437Substitute;
+}
+
+}  // namespace
+
+int Utf8Feed(Utf8Decoder& d, unsigned char byte, unsigned char out[2]) {
+    int n = 0;
+    if (d.needed > 0) {
+        if ((byte & 0xC0) == 0x80) {
+            d.code = (d.code << 6) | (byte & 0x3F);
+            if (--d.needed > 0) return 0;
+            out[0] = Cp437Of(d.code);
+            return 1;
+        }
+        out[n++] = kCp437Substitute;  // the sequence broke off
+        d.needed = 0;
+    }
+    if (byte < 0x80) {
+        out[n++] = byte;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+        d.code = byte & 0x1F;
+        d.needed = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        d.code = byte & 0x0F;
+        d.needed = 2;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        d.code = byte & 0x07;
+        d.needed = 3;
+    } else {
+        out[n++] = kCp437Substitute;
+    }
+    return n;
+}
+
+std::string Cp437FromUtf8(const std::string& text) {
+    Utf8Decoder decoder;
+    std::string out;
+    unsigned char bytes[2];
+    for (unsigned char c : text) {
+        int n = Utf8Feed(decoder, c, bytes);
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
+    }
+    if (decoder.needed > 0) out.push_back(static_cast<char>(kCp437Substitute));
+    return out;
+}
+
 int TDApplySgr(int attr, int n) {
     if (n == 0) return 7;
     if (n == 1) return attr | 0x08;

@@ -10,6 +10,7 @@ void TDResetState() {
     UIInitialize();
     TDLocalReset();
     LineUse(nullptr);
+    LineSetUtf8(false);
     while (ConsoleKeyWaiting()) ConsolePopKey();
 
     for (char* text : {TDUserName, TDUserFirstName, TDDoorName, TDCityState, TDPhoneNumber,
@@ -27,6 +28,8 @@ void TDResetState() {
     TDAnsiColor = 1;
     TDBaudRate = 0;
     TDMinutesLeft = 60;
+    TDScreenWidth = 0;
+    TDScreenHeight = 0;
     TDMarkTimeOn();
 
     statusline = 1;

@@ -51,6 +51,12 @@ bool ParseSwitch(const std::string& arg, StartOptions& o, StartupMessage& error)
         valid = WholeNumber(value, o.socket_fd);
     } else if (SwitchValue(arg, "--node", value)) {
         valid = WholeNumber(value, o.node) && o.node <= INT16_MAX;
+    } else if (SwitchValue(arg, "--charset", value)) {
+        o.charset = value == "cp437"  ? Charset::Cp437
+                    : value == "utf8" ? Charset::Utf8
+                    : value == "auto" ? Charset::Auto
+                                      : Charset::Unstated;
+        valid = o.charset != Charset::Unstated;
     } else if (SwitchValue(arg, "--device", value)) {
         o.device = value;
         o.tty = true;  // naming the device asks for it

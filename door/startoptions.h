@@ -17,6 +17,7 @@ struct StartOptions {
     bool console = false;                 // --console
     int node = -1;                        // --node=N; -1 when not given
     bool logon = false;                   // --logon
+    Charset charset = Charset::Cp437;     // --charset=cp437|utf8|auto
 };
 
 // Takes the switches out of argv (they may stand anywhere) and keeps the rest in order,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "door/clock.h"
@@ -49,6 +50,14 @@ StartOptions options;
 DropLine drop_line = DropLine::Unstated;
 int drop_fd = -1;
 LineKind line_kind = LineKind::None;
+// What a BBSDEV.DRP declares: the terminal's ANSI and RIP answers (-1: not said, so the
+// detections ask), its character set, and whether the sysop wants the local display.
+int16_t declared_ansi = -1;
+int16_t declared_rip = -1;
+Charset drop_charset = Charset::Unstated;
+bool local_display = false;
+// The ANSI answer of the start-up probe for the character set (-1: no probe ran).
+int probed_ansi = -1;
 // The longest echo of a terminal's answer that the detections throw away.
 constexpr size_t kMostReplyBytes = 4096;
 // A graphics terminal's answer: "RIPSCRIP" and six digits of version.
@@ -153,8 +162,15 @@ void UseValues(const DropValues& v) {
     CopyField(TDCityState, v.city_state);
     CopyField(TDPhoneNumber, v.phone_number);
     CopyField(TDAlias, v.alias);
-    // The sysop's own name for the board wins over what a DOOR32.SYS says.
+    // The sysop's own names in the configuration win over what a drop file says.
     if (!TDBBSName[0]) CopyField(TDBBSName, v.bbs_name);
+    if (!TDSysopName[0]) CopyField(TDSysopName, v.sysop_name);
+    declared_ansi = v.declared_ansi;
+    declared_rip = v.declared_rip;
+    drop_charset = v.charset;
+    local_display = v.local_display;
+    TDScreenWidth = v.screen_width;
+    TDScreenHeight = v.screen_height;
     TDAnsiColor = v.ansi_color;
     TDSecurityLevel = v.security_level;
     TDMinutesLeft = v.minutes_left;
@@ -193,7 +209,11 @@ void TDReadConfig() {
         return;
     }
     DropValues values = CurrentValues();
-    if (!ReadDropFile(config.bbs_type, dir, values, error)) StartupFail(error);
+    // A board that writes BBSDEV.DRP names it in the environment, whatever the type.
+    const char* bbsdev = getenv(kBbsdevVariable);
+    bool read = bbsdev && *bbsdev ? ReadBbsdevFile(bbsdev, time(nullptr), values, error)
+                                  : ReadDropFile(config.bbs_type, dir, values, error);
+    if (!read) StartupFail(error);
     UseValues(values);
     // A local game takes its keys from the console; without a terminal there, nobody
     // could ever type one and the door would sit silent until its silence limit.
@@ -242,7 +262,8 @@ void OpenLine() {
 // The sysop's console runs for a local game, and on request beside a remote caller unless
 // the caller is on this very terminal.
 void StartConsole() {
-    bool wanted = TDBaudRate == 0 || (options.console && line_kind != LineKind::Stdio);
+    bool asked = options.console || local_display;
+    bool wanted = TDBaudRate == 0 || (asked && line_kind != LineKind::Stdio);
     if (wanted) ConsoleStart();  // without a terminal the screen stays in memory
 }
 
@@ -292,7 +313,7 @@ bool AnswerComplete(const std::string& answer, int expected) {
 // Sends a query and takes the caller's terminal as knowing it when the answer starts with
 // `expected`. The rest of the answer is read up to its end; an answer that stops short is
 // read until the line has been quiet for a second.
-int Detect(const char* query, int expected) {
+int Detect(const char* query, int expected, std::string* reply = nullptr) {
     DiscardWaiting();
     for (const char* p = query; *p; p++) TDCommPutch(static_cast<unsigned char>(*p));
     int first = AwaitByte(TDBaudRate >= 2400 ? 3000 : 6000);
@@ -305,7 +326,84 @@ int Detect(const char* query, int expected) {
         if (next < 0) break;
         answer += static_cast<char>(next);
     }
+    if (reply) *reply = answer;
     return 1;
+}
+
+// The ANSI query and what erases its echo on a terminal that prints it instead.
+constexpr const char* kAnsiQuery = "\x1b[6n\b \b\b \b\b \b\b \b";
+// An e-acute in UTF-8: one column on a UTF-8 terminal, two characters on an 8-bit one.
+constexpr const char* kCharsetProbe = "\r\xC3\xA9";
+
+// The column of a cursor report "ESC [ row ; column R"; 0 when it is none.
+int ReportedColumn(const std::string& answer) {
+    size_t semi = answer.find(';');
+    if (answer.size() < 4 || answer[1] != '[' || semi == std::string::npos) return 0;
+    return DropNumber(answer.substr(semi + 1));
+}
+
+// Finds out at once whether the terminal knows ANSI and whether it speaks UTF-8: the probe
+// goes out at the start of the line just before the cursor query, so the reported column
+// is 2 on a UTF-8 terminal and 3 on an 8-bit one. The query's own erasers and a final
+// blanking take the probe off either screen. The ANSI answer is kept for TDDetectANSI.
+void ProbeCharset() {
+    std::string query = std::string(kCharsetProbe) + kAnsiQuery + "\r  \r";
+    std::string answer;
+    probed_ansi = Detect(query.c_str(), 27, &answer);
+    LineSetUtf8(probed_ansi && ReportedColumn(answer) == 2);
+}
+
+// The window the game's screens are drawn for: 80 columns, and the 23 rows of the caller's
+// part of the screen with a row below them for the prompts.
+constexpr int kExpectedColumns = 80;
+constexpr int kExpectedRows = 24;
+
+// How long a telnet client may take to say whether it reports its window; a client that
+// ignores the question costs no more than this once, at start-up.
+constexpr int kWindowReportMs = 1000;
+
+// Waits for the telnet client's answer about its window, for up to a second.
+void AwaitWindowReport() {
+    int64_t deadline = ClockNowMs() + kWindowReportMs;
+    for (;;) {
+        LineBackend* line = LineCurrent();
+        if (!line || !line->window_pending() || !TDCommIsCarrier()) return;
+        int64_t left = deadline - ClockNowMs();
+        if (left <= 0) return;
+        DoorWait(static_cast<int>(left));
+        LinePump();
+    }
+}
+
+// A caller whose window is known to be smaller than the screens is told once, before the
+// first screen, what size the game expects.
+void TellWindowSize() {
+    if (TDBaudRate == 0) return;
+    AwaitWindowReport();
+    bool narrow = TDScreenWidth > 0 && TDScreenWidth < kExpectedColumns;
+    bool short_window = TDScreenHeight > 0 && TDScreenHeight < kExpectedRows;
+    if (!narrow && !short_window) return;
+    TDSetColor(14, 0);
+    int columns = TDScreenWidth > 0 ? TDScreenWidth : kExpectedColumns;
+    int rows = TDScreenHeight > 0 ? TDScreenHeight : kExpectedRows;
+    TDPrintf("\n\rYour window is %d x %d; this game is drawn for %d x %d.\n\r", columns, rows,
+             kExpectedColumns, kExpectedRows);
+    TDSetColor(7, 0);
+    TDPuts("Make it larger if you can, then press a key.");
+    TDGetch();
+    TDPuts("\n\r");
+}
+
+// The caller's character set: the drop file's, else the command line's; "auto" probes
+// unless the drop file declared the terminal (no query may go to such a caller).
+void ChooseCharset() {
+    Charset charset = drop_charset != Charset::Unstated ? drop_charset : options.charset;
+    if (TDBaudRate == 0) return;
+    if (charset == Charset::Auto) {
+        if (declared_ansi < 0) ProbeCharset();
+        return;
+    }
+    LineSetUtf8(charset == Charset::Utf8);
 }
 
 // Watches the carrier for up to `ms`; what the caller sends meanwhile is thrown away.
@@ -341,16 +439,21 @@ void TDInitialize(int argc, char** argv) {
     UIFill(1, 1, 25, 80, ' ', 7);
     UICursorMove(1, 1);
     TDStatusLine();
+    ChooseCharset();
+    TellWindowSize();
     if (options.logon && TDBaudRate != 0) LineLogon();
 }
 
 int TDDetectANSI() {
     if (TDBaudRate == 0) return 1;
-    return Detect("\x1b[6n\b \b\b \b\b \b\b \b", 27);
+    if (declared_ansi >= 0) return declared_ansi;
+    if (probed_ansi >= 0) return probed_ansi;
+    return Detect(kAnsiQuery, 27);
 }
 
 int TDDetectRIPScrip() {
     if (TDBaudRate == 0) return 0;
+    if (declared_rip >= 0) return declared_rip;
     return Detect("\x1b[!\b \b\b \b\b \b", 'R');
 }
 

@@ -20,6 +20,8 @@ int16_t TDAnsiColor = 1;
 int32_t TDBaudRate = 0;
 int16_t TDMinutesLeft = 60;
 int16_t timeonh = 0, timeonm = 0, timeons = 0;
+int16_t TDScreenWidth = 0;
+int16_t TDScreenHeight = 0;
 
 namespace {
 
@@ -413,7 +415,15 @@ int TakeWaitingKey() {
     return -1;
 }
 
-// Shows text 22 lines a page; `breakable` lets the caller stop it.
+// Lines of text a page holds: the caller's window less the prompt's line and one more, so
+// the first line of the page has not scrolled away; 22 on a window of unknown size.
+int PageLines() {
+    constexpr int kUnknownWindowLines = 22;
+    if (TDScreenHeight <= 0) return kUnknownWindowLines;
+    return TDScreenHeight > 3 ? TDScreenHeight - 2 : 1;
+}
+
+// Shows text a window's height a page; `breakable` lets the caller stop it.
 void DisplayText(const std::string& text, bool breakable) {
     const char* prompt =
         breakable ? "<S>top, <N>onstop or <ENTER> for more? " : "<N>onstop or <ENTER> for more? ";
@@ -421,6 +431,7 @@ void DisplayText(const std::string& text, bool breakable) {
                                  : "\r                               \r";
     bool paging = true;
     int lines = 0;
+    const int page = PageLines();
     for (char c : text) {
         TDPutch(static_cast<unsigned char>(c));
         if (breakable && TDKeyPressed()) {
@@ -430,7 +441,7 @@ void DisplayText(const std::string& text, bool breakable) {
                 return;
             }
         }
-        if (c != '\n' || !paging || ++lines < 22) continue;
+        if (c != '\n' || !paging || ++lines < page) continue;
         lines = 0;
         TDPuts(prompt);
         for (;;) {

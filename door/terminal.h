@@ -10,6 +10,10 @@ extern int16_t TDAnsiColor;
 extern int32_t TDBaudRate;
 extern int16_t TDMinutesLeft;
 extern int16_t timeonh, timeonm, timeons;
+// The caller's window as the drop file or the telnet client states it; 0 when unknown.
+// Paged text fills the window's height; the game's own screens stay 80 by 25.
+extern int16_t TDScreenWidth;
+extern int16_t TDScreenHeight;
 
 void TDPutch(int ch);
 void TDPuts(const char* s);

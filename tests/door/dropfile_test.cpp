@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ std::map<std::string, std::string> Describe(const DropValues& v) {
         {"baud", std::to_string(v.baud_rate)},
         {"line", kLines[static_cast<int>(v.line)]},
         {"fd", std::to_string(v.line_fd)},
+        {"sysop", v.sysop_name},
+        {"declared", std::to_string(v.declared_ansi) + "," + std::to_string(v.declared_rip)},
+        {"charset", std::to_string(static_cast<int>(v.charset))},
+        {"size", std::to_string(v.screen_width) + "x" + std::to_string(v.screen_height)},
+        {"display", std::to_string(v.local_display)},
     };
 }
 
@@ -215,17 +221,19 @@ const std::vector<Case> kCases = {
      "WWIV",
      {{"CHAIN.TXT", TextFile(21, {{2, "Zed"},
                                   {3, "Zed Zulu"},
+                                  {9, "80"},
+                                  {10, " 50"},
                                   {11, "255"},
                                   {14, "1"},
                                   {16, "3599.5"},
                                   {20, "2400"},
                                   {21, "1"}})}},
-     {"alias=Zed", "user=Zed Zulu", "security=255", "ansi=1", "minutes=59", "baud=2400", "port=1",
-      "node=9", "city=old city"}},
+     {"alias=Zed", "user=Zed Zulu", "size=80x50", "security=255", "ansi=1", "minutes=59",
+      "baud=2400", "port=1", "node=9", "city=old city"}},
     {"CHAIN.TXT ten hours do not wrap negative",
      "WWIV",
-     {{"CHAIN.TXT", TextFile(21, {{16, "36000"}})}},
-     {"minutes=600"}},
+     {{"CHAIN.TXT", TextFile(21, {{16, "36000"}, {10, "tall"}})}},
+     {"minutes=600", "size=9x0"}},
     {"TRIBBS.SYS",
      "TRIBBS",
      {{"TRIBBS.SYS", TextFile(19, {{2, "Cy Fox"},
@@ -301,7 +309,158 @@ const std::vector<Case> kCases = {
      {{"DOOR32.SYS", TextFile(10, {{1, "2"}, {2, "-1"}})}},
      {"error=Error reading file: {DIR}DOOR32.SYS!", kReadError}},
     {"unknown BBS type", "xyz", {}, {"error=Invalid BBS type XYZ!", kOpenError}},
+    {"BBSDEV.DRP in the drop directory for the type BBSDEV",
+     "bbsdev",
+     {{"bbsdev.drp",
+       TextFile(19,
+                {{1, "1.0"}, {2, "stdio"}, {4, "Wren"}, {8, "Y"}, {9, "N"}, {11, ""}, {19, "N"}})}},
+     {"user=Wren", "line=stdio", "minutes=1440"}},
 };
+
+// BBSDEV.DRP, read at a fixed moment: 2026-03-14 20:00:00 UTC.
+constexpr int64_t kNow = 1773518400;
+
+const std::map<int, std::string> kBbsdev = {
+    {1, "1.0"},
+    {2, "stdio"},
+    {3, ""},
+    {4, "Jos\xC3\xA9 Ng\xE2\x98\x83"},  // an e-acute CP437 has, a snowman it lacks
+    {5, "u-77"},
+    {6, "132"},
+    {7, "40"},
+    {8, "Y"},
+    {9, "N"},
+    {10, "1.316"},
+    {11, "2026-03-14T21:30:59Z"},
+    {12, "UTF-8"},
+    {13, "en-GB"},
+    {14, "NewBoard 2.1"},
+    {15, "The Gr\xC3\xBCn Board"},
+    {16, "Sysop \x1b[2JSam"},
+    {17, "90"},
+    {18, "7"},
+    {19, "Y"},
+};
+
+std::string Bbsdev(const std::map<int, std::string>& changes = {}, int count = 19,
+                   const char* end = "\r\n") {
+    return TextFile(count, With<int>(kBbsdev, changes), end);
+}
+
+struct BbsdevCase {
+    const char* name;
+    std::optional<std::string> file;  // none: no file
+    std::vector<std::string> expect;
+};
+
+void PrintTo(const BbsdevCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kBbsdevPath = "{DIR}BBSDEV.DRP";
+std::string LineError(int line, const std::string& what) {
+    return "error=ERROR: Line " + std::to_string(line) + " of " + kBbsdevPath + ": " + what + "!";
+}
+
+const std::vector<BbsdevCase> kBbsdevCases = {
+    {"stdio with DOS line ends",
+     Bbsdev(),
+     {"line=stdio", "fd=-1", "user=Jos\x82 Ng?", "alias=Jos\x82 Ng?", "size=132x40", "declared=1,0",
+      "ansi=1", "minutes=90", "charset=2", "bbs=The Gr\x81n Board", "sysop=Sysop [2JSam",
+      "security=90", "node=7", "display=1", "baud=38400", "port=0"}},
+    {"socket with Unix line ends",
+     Bbsdev({{2, "Socket"}, {3, " {SOCK} "}, {8, "n"}, {9, "yes"}, {19, "no"}}, 19, "\n"),
+     {"line=socket", "fd={SOCK}", "declared=0,1", "ansi=0", "display=0"}},
+    {"byte order mark, later 1.x, CP437 and no log-off time",
+     "\xEF\xBB\xBF" + Bbsdev({{1, "1.2"}, {11, " "}, {12, "ibm437"}}),
+     {"charset=1", "minutes=1440"}},
+    {"unknown character set and odd sizes are left to the door",
+     Bbsdev({{6, "wide"}, {7, "0"}, {12, "KOI8-R"}}),
+     {"charset=0", "size=0x0"}},
+    {"log-off time with an offset and a fraction",
+     Bbsdev({{11, "2026-03-14T23:15:00.25+02:00"}}),
+     {"minutes=75"}},
+    {"log-off time passed", Bbsdev({{11, "2026-03-14t19:00:00z"}}), {"minutes=0"}},
+    {"log-off time days away is a day", Bbsdev({{11, "2026-03-20 10:00:00Z"}}), {"minutes=1440"}},
+    {"more than 19 lines", Bbsdev() + "extra\r\n", {"user=Jos\x82 Ng?"}},
+    {"missing", std::nullopt, {"error=ERROR: " + kBbsdevPath + " not found!", kOpenError}},
+    {"18 lines",
+     Bbsdev({}, 18),
+     {"error=ERROR: " + kBbsdevPath + " ends before line 19!", kOpenError}},
+    {"empty", "", {"error=ERROR: " + kBbsdevPath + " ends before line 1!", kOpenError}},
+    {"version 2.0", Bbsdev({{1, "2.0"}}), {LineError(1, "version 2.0 is not 1.0"), kOpenError}},
+    {"version 1", Bbsdev({{1, "1"}}), {LineError(1, "version 1 is not 1.0"), kOpenError}},
+    {"serial connection",
+     Bbsdev({{2, "serial"}}),
+     {LineError(2, "connection type serial is neither stdio nor socket"), kOpenError}},
+    {"socket handle that is no socket",
+     Bbsdev({{2, "socket"}, {3, "{FILE}"}}),
+     {LineError(3, "handle {FILE} is not an open socket"), kOpenError}},
+    {"socket handle that is no number",
+     Bbsdev({{2, "socket"}, {3, "-1"}}),
+     {LineError(3, "handle -1 is not an open socket"), kOpenError}},
+    {"ANSI answer neither Y nor N",
+     Bbsdev({{8, "maybe"}}),
+     {LineError(8, "answer maybe is not Y or N"), kOpenError}},
+    {"RIP answer empty", Bbsdev({{9, ""}}), {LineError(9, "no Y or N answer"), kOpenError}},
+    {"local display answer wrong",
+     Bbsdev({{19, "1"}}),
+     {LineError(19, "answer 1 is not Y or N"), kOpenError}},
+    {"log-off time that is no time",
+     Bbsdev({{11, "tomorrow"}}),
+     {LineError(11, "log-off time tomorrow is no RFC 3339 date and time"), kOpenError}},
+    {"log-off time without a zone",
+     Bbsdev({{11, "2026-03-14T21:30:00"}}),
+     {LineError(11, "log-off time 2026-03-14T21:30:00 is no RFC 3339 date and time"), kOpenError}},
+};
+
+class BbsdevTest : public ::testing::TestWithParam<BbsdevCase> {};
+
+TEST_P(BbsdevTest, Reads) {
+    const BbsdevCase& c = GetParam();
+    harness::GameDir dir;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int plain = open("/dev/null", O_RDONLY);
+    std::string base = dir.path() + "/";
+    if (c.file) dir.write("BBSDEV.DRP", Fill(*c.file, base, pair[0], plain));
+
+    DropValues values;
+    StartupMessage error;
+    bool ok = ReadBbsdevFile(base + "BBSDEV.DRP", kNow, values, error);
+    std::map<std::string, std::string> got = Describe(values);
+    got["error"] = error.text;
+    got["ending"] = error.ending;
+    bool expects_error = false;
+    for (const std::string& e : c.expect) {
+        std::string want = Fill(e, base, pair[0], plain);
+        size_t eq = want.find('=');
+        std::string field = want.substr(0, eq);
+        if (field == "error") expects_error = true;
+        EXPECT_EQ(got[field], want.substr(eq + 1)) << field;
+    }
+    EXPECT_EQ(ok, !expects_error) << error.text;
+    close(pair[0]);
+    close(pair[1]);
+    close(plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BbsdevTest, ::testing::ValuesIn(kBbsdevCases),
+                         [](const ::testing::TestParamInfo<BbsdevCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; p++)
+                                 name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST(DropFileTest, CharsetNames) {
+    EXPECT_EQ(CharsetFromName("IBM437"), Charset::Cp437);
+    EXPECT_EQ(CharsetFromName(" cp437 "), Charset::Cp437);
+    EXPECT_EQ(CharsetFromName("utf-8"), Charset::Utf8);
+    EXPECT_EQ(CharsetFromName("UTF8"), Charset::Utf8);
+    EXPECT_EQ(CharsetFromName("ISO-8859-1"), Charset::Unstated);
+    EXPECT_EQ(CharsetFromName(""), Charset::Unstated);
+}
 
 class DropFileTest : public ::testing::TestWithParam<Case> {};
 

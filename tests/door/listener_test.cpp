@@ -111,7 +111,7 @@ TEST_F(ListenerTest, NodesAreGivenOutAndTakenBack) {
     char rest[64] = {};
     EXPECT_EQ(sscanf(said.c_str(), "node 1: game.cfg --socket=%d %63[^\r]", &fd, rest), 2) << said;
     EXPECT_GT(fd, 2);
-    EXPECT_STREQ(rest, "--telnet --node=1 --logon");
+    EXPECT_STREQ(rest, "--telnet --node=1 --logon --charset=auto");
     int second = Call(port);
     EXPECT_EQ(ReadUntil(second, "\r\n").substr(0, 8), "node 2: ");
     int third = Call(port);

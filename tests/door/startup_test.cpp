@@ -19,27 +19,32 @@ struct OptionCase {
     std::vector<std::string> argv;  // after the program name
     std::vector<std::string> positional;
     std::string error;    // the whole message text, or empty
-    std::string summary;  // socket,telnet,tty,device,console,node,logon
+    std::string summary;  // socket,telnet,tty,device,console,node,logon,charset
 };
 
 std::string Summary(const StartOptions& o) {
     return std::to_string(o.socket_fd) + "," + std::to_string(o.telnet) + "," +
            std::to_string(o.tty) + "," + o.device + "," + std::to_string(o.console) + "," +
-           std::to_string(o.node) + "," + std::to_string(o.logon);
+           std::to_string(o.node) + "," + std::to_string(o.logon) + "," +
+           std::to_string(static_cast<int>(o.charset));
 }
 
 TEST(StartOptionsTest, SwitchesAreTakenOutWhereverTheyStand) {
     const std::vector<OptionCase> cases = {
-        {{"door.cfg"}, {"door.cfg"}, "", "-1,0,0,,0,-1,0"},
+        {{"door.cfg"}, {"door.cfg"}, "", "-1,0,0,,0,-1,0,1"},
         {{"--socket=5", "door.cfg", "--telnet", "local", "--node=3", "--logon", "--console"},
          {"door.cfg", "local"},
          "",
-         "5,1,0,,1,3,1"},
+         "5,1,0,,1,3,1,1"},
         {{"door.cfg", "--device=/dev/ttyUSB0", "7"},
          {"door.cfg", "7"},
          "",
-         "-1,0,1,/dev/ttyUSB0,0,-1,0"},
-        {{"door.cfg", "--tty"}, {"door.cfg"}, "", "-1,0,1,,0,-1,0"},
+         "-1,0,1,/dev/ttyUSB0,0,-1,0,1"},
+        {{"door.cfg", "--tty"}, {"door.cfg"}, "", "-1,0,1,,0,-1,0,1"},
+        {{"--charset=utf8", "door.cfg"}, {"door.cfg"}, "", "-1,0,0,,0,-1,0,2"},
+        {{"--charset=auto", "door.cfg"}, {"door.cfg"}, "", "-1,0,0,,0,-1,0,3"},
+        {{"--charset=cp437", "door.cfg"}, {"door.cfg"}, "", "-1,0,0,,0,-1,0,1"},
+        {{"--charset=UTF-8"}, {}, "ERROR: Invalid value in option --charset=UTF-8!", ""},
         {{"--sockets=5"}, {}, "ERROR: Unknown option --sockets=5!", ""},
         {{"--socket=x"}, {}, "ERROR: Invalid value in option --socket=x!", ""},
         {{"--socket=-1"}, {}, "ERROR: Invalid value in option --socket=-1!", ""},

@@ -71,8 +71,30 @@ class TelnetTest : public ::testing::Test {
 
 TEST_F(TelnetTest, DoorOffersEchoGoAheadAndBinaryAtOpen) {
     EXPECT_EQ(Open(true), Bytes({IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, SGA, IAC, WILL, BINARY,
-                                 IAC, DO, BINARY}));
+                                 IAC, DO, BINARY, IAC, DO, NAWS}));
     EXPECT_EQ(Open(false), "");
+}
+
+// The client's window report is the caller's window; a size of 0 is unknown and changes
+// nothing, and a client that refuses to report is no longer waited for.
+TEST_F(TelnetTest, WindowReportIsTheCallersWindow) {
+    Open(true);
+    ASSERT_TRUE(LineCurrent()->window_pending());
+    Type(Bytes({IAC, WILL, NAWS, IAC, SB, NAWS, 0, 100, 0, 30, IAC, SE}) + "k");
+    EXPECT_EQ(Keys(), "k");
+    EXPECT_EQ(TDScreenWidth, 100);
+    EXPECT_EQ(TDScreenHeight, 30);
+    EXPECT_FALSE(LineCurrent()->window_pending());
+    // A later report changes it; 0 rows are unknown and keep the rows.
+    Type(Bytes({IAC, SB, NAWS, 1, 44, 0, 0, IAC, SE}));
+    EXPECT_EQ(TDScreenWidth, 300);
+    EXPECT_EQ(TDScreenHeight, 30);
+    Open(true);
+    Type(Bytes({IAC, WONT, NAWS}));
+    EXPECT_FALSE(LineCurrent()->window_pending());
+    EXPECT_FALSE(Open(false).size());
+    EXPECT_FALSE(LineCurrent()->window_pending());
+    TDScreenWidth = TDScreenHeight = 0;
 }
 
 TEST_F(TelnetTest, NegotiationReplies) {
@@ -81,7 +103,7 @@ TEST_F(TelnetTest, NegotiationReplies) {
         std::string caller_says, door_answers;
     } cases[] = {
         {"agrees to what was offered", Bytes({IAC, DO, ECHO, IAC, WILL, BINARY}), ""},
-        {"window size refused", Bytes({IAC, WILL, NAWS}), Bytes({IAC, DONT, NAWS})},
+        {"window size taken as asked", Bytes({IAC, WILL, NAWS}), ""},
         {"line mode refused", Bytes({IAC, DO, LINEMODE}), Bytes({IAC, WONT, LINEMODE})},
         {"terminal type refused", Bytes({IAC, WILL, TTYPE}), Bytes({IAC, DONT, TTYPE})},
         {"caller will not go binary", Bytes({IAC, WONT, BINARY}), ""},

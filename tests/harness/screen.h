@@ -64,6 +64,8 @@ class Screen {
 
     // Bytes the program wrote to this terminal.
     void feed(std::string_view bytes);
+    // How the bytes fed from now on are read: a caller's terminal switched to UTF-8.
+    void set_encoding(Encoding encoding) { encoding_ = encoding; }
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }

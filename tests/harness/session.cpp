@@ -114,6 +114,8 @@ std::string escape_bytes(std::string_view bytes) {
 Session::Session(const GameDir& dir, Options options)
     : options_(std::move(options)), telnet_(options_.telnet_answers) {
     if (options_.link == Link::Local) options_.console = true;
+    if (options_.utf8) caller_screen_.set_encoding(Encoding::Utf8);
+    telnet_.set_window(options_.window_columns, options_.window_rows);
     if (options_.link == Link::Stdio && options_.console) {
         ADD_FAILURE() << "a caller on stdio leaves no stdin and stdout for a console";
         options_.console = false;

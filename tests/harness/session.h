@@ -64,6 +64,12 @@ struct Options {
     // On Telnet: answer the door's negotiation as a BBS terminal does, or ignore it.
     bool telnet_answers = true;
     Enter enter = Enter::Auto;
+    // The caller's terminal reads UTF-8 (a modern client) instead of code page 437; what
+    // the test types is sent as it is written, so type UTF-8 then.
+    bool utf8 = false;
+    // On Telnet: the window size the client reports when the door asks (NAWS).
+    int window_columns = 80;
+    int window_rows = 25;
     std::optional<unsigned> seed;  // FELLGARD_SEED
     // A terminal that does not answer the door's RIPscrip query (this one never does) or
     // ANSI query (when `ansi` is false) costs the door its wait of up to 6 seconds. The

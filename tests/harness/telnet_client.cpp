@@ -118,7 +118,10 @@ void TelnetClient::command(unsigned char verb, unsigned char option, std::string
                 caller_[option] = true;
                 replies += command_bytes(kWill, option);
                 if (option == kWindowSize)
-                    replies += sub_bytes(std::string{kWindowSize, 0, 80, 0, 25});
+                    replies += sub_bytes(std::string{
+                        static_cast<char>(kWindowSize), static_cast<char>(columns_ >> 8),
+                        static_cast<char>(columns_ & 0xFF), static_cast<char>(rows_ >> 8),
+                        static_cast<char>(rows_ & 0xFF)});
             } else if (!caller_may(option)) {
                 replies += command_bytes(kWont, option);
             }

@@ -17,9 +17,14 @@ constexpr unsigned char kWindowSize = 31;
 class TelnetClient {
    public:
     // answer: agree to what a BBS terminal agrees to (the door echoing, no go-ahead,
-    // binary both ways, window size 80 x 25, terminal type "ANSI") and refuse the rest;
+    // binary both ways, the window size of set_window, terminal type "ANSI") and refuse the rest;
     // false: ignore every negotiation, as a dumb client does.
     explicit TelnetClient(bool answer = true) : answer_(answer) {}
+    // The window size the client reports when the door asks for it.
+    void set_window(int columns, int rows) {
+        columns_ = columns;
+        rows_ = rows;
+    }
 
     // Decodes bytes from the wire: the door's data is appended to `data`, answers to its
     // negotiations to `replies`. Commands may be split across calls.
@@ -37,6 +42,8 @@ class TelnetClient {
     void subnegotiation(std::string& replies);
 
     bool answer_;
+    int columns_ = 80;
+    int rows_ = 25;
     State state_ = State::Data;
     unsigned char verb_ = 0;
     std::string sub_;
