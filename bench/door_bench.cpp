@@ -1,7 +1,8 @@
 // The door's speed, in one run:
 //   - write system calls per full screen of output (goal: 1),
 //   - CPU time used by a door waiting for a key (goal: about 0),
-//   - time from start to the first byte on the line.
+//   - time from start to the first byte on the line,
+//   - writes and bytes per screen of box drawing for a UTF-8 caller next to a CP437 one.
 // BENCH_WAIT_SECONDS sets the length of the idle wait (60 by default).
 #include <unistd.h>
 
@@ -76,14 +77,54 @@ void WritesPerScreen() {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     long before = ProcIo(door.pid(), "syscw");
     door.type("x");
-    door.wait_until([&] { return door.raw().find("ZABC") != std::string::npos &&
-                                 door.raw().size() > 23 * 80; },
-                    "the full screen");
+    door.wait_until(
+        [&] { return door.raw().find("ZABC") != std::string::npos && door.raw().size() > 23 * 80; },
+        "the full screen");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     long after = ProcIo(door.pid(), "syscw");
     if (before < 0 || after < 0) printf("(no /proc io counts)\n");
     printf("write system calls per full screen (23 x 80, colours): %ld (goal: 1)\n",
            after - before);
+    door.type("x");
+    door.wait_exit();
+}
+
+// A screen drawn as the game's screens are: a double frame, block shading and text.
+std::string DrawnScreenScript() {
+    std::string line = "puts \\e[2J\\xC9";
+    for (int col = 0; col < 78; col++) line += "\\xCD";
+    line += "\\xBB";
+    for (int row = 0; row < 21; row++) {
+        line += "\\xBA\\e[0;1;3" + std::to_string(row % 8) + ";40m";
+        for (int col = 0; col < 78; col++)
+            line += col % 3 == 0 ? "\\xB0" : col % 3 == 1 ? "\\xDB" : "a";
+        line += "\\xBA";
+    }
+    line += "\\xC8";
+    for (int col = 0; col < 78; col++) line += "\\xCD";
+    line += "\\xBC";
+    return "getch\n" + line + "\ngetch\n";
+}
+
+void DrawnScreenFor(const char* charset) {
+    harness::GameDir dir;
+    dir.write_door_sys();
+    harness::Options o = Door(dir, DrawnScreenScript());
+    o.link = harness::Link::Stdio;
+    o.args.push_back(std::string("--charset=") + charset);
+    o.utf8 = std::string(charset) == "utf8";
+    harness::Session door(dir, o);
+    door.wait_for_raw("\x1b[2J");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    long writes = ProcIo(door.pid(), "syscw"), bytes = ProcIo(door.pid(), "wchar");
+    door.type("x");
+    door.wait_until([&] { return door.screen().cell(23, 80).ch == 0xBC; }, "the drawn screen");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    writes = ProcIo(door.pid(), "syscw") - writes;
+    bytes = ProcIo(door.pid(), "wchar") - bytes;
+    printf(
+        "a drawn screen (23 x 80, frame and shading) for a %-5s caller: %ld write(s), %ld bytes\n",
+        charset, writes, bytes);
     door.type("x");
     door.wait_exit();
 }
@@ -125,6 +166,8 @@ void FirstByte() {
 
 int main() {
     WritesPerScreen();
+    DrawnScreenFor("cp437");
+    DrawnScreenFor("utf8");
     FirstByte();
     IdleCpu();
     return 0;
