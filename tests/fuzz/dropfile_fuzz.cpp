@@ -19,7 +19,7 @@ struct Kind {
 const Kind kKinds[] = {
     {"GAP", "DOOR.SYS"},      {"PCB", "PCBOARD.SYS"},   {"SF", "SFDOORS.DAT"},
     {"RBBS", "DORINFO1.DEF"}, {"WC", "CALLINFO.BBS"},   {"TRIBBS", "TRIBBS.SYS"},
-    {"WWIV", "CHAIN.TXT"},    {"DOOR32", "DOOR32.SYS"},
+    {"WWIV", "CHAIN.TXT"},    {"DOOR32", "DOOR32.SYS"}, {"BBSDEV", "BBSDEV.DRP"},
 };
 constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
 constexpr size_t kPcboardSize = 128;
@@ -44,12 +44,23 @@ void CheckMessage(const StartupMessage& error) {
 void CheckValues(const DropValues& v, const char* type) {
     FUZZ_CHECK(fuzz::CleanField(v.user_name) && fuzz::CleanField(v.city_state) &&
                    fuzz::CleanField(v.phone_number) && fuzz::CleanField(v.alias) &&
-                   fuzz::CleanField(v.bbs_name),
+                   fuzz::CleanField(v.bbs_name) && fuzz::CleanField(v.sysop_name),
                "a text field of %s", type);
     FUZZ_CHECK(v.ansi_color == 0 || v.ansi_color == 1, "ansi %d", v.ansi_color);
     bool has_fd = v.line == DropLine::Socket || v.line == DropLine::Tty;
     FUZZ_CHECK(has_fd == (v.line_fd >= 0), "descriptor %d for line %d", v.line_fd,
                static_cast<int>(v.line));
+    if (strcmp(type, "BBSDEV") == 0) {
+        FUZZ_CHECK(v.minutes_left >= 0 && v.minutes_left <= kDoor32MostMinutes, "%d minutes",
+                   v.minutes_left);
+        FUZZ_CHECK(v.line == DropLine::Stdio || v.line == DropLine::Socket, "line %d",
+                   static_cast<int>(v.line));
+        FUZZ_CHECK(v.declared_ansi == v.ansi_color && v.declared_rip >= 0 && v.declared_rip <= 1,
+                   "declared answers %d %d", v.declared_ansi, v.declared_rip);
+        FUZZ_CHECK(v.screen_width >= 0 && v.screen_width <= 999 && v.screen_height >= 0 &&
+                       v.screen_height <= 999,
+                   "window %d x %d", v.screen_width, v.screen_height);
+    }
     if (strcmp(type, "DOOR32") == 0) {
         FUZZ_CHECK(v.minutes_left <= kDoor32MostMinutes, "%d minutes", v.minutes_left);
         FUZZ_CHECK((v.line == DropLine::Local) == (v.baud_rate == 0), "speed %d",
