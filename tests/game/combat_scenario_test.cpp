@@ -107,9 +107,9 @@ TEST(MonsterBattle, AttackThenToDeathWinsTheReward) {
     EXPECT_EQ(door->wait_exit(), 0) << door->describe();
     EXPECT_EQ(forest.result(), 1);
     play hero = forest.warrior();
-    EXPECT_EQ(hero.coins, 109u);
-    EXPECT_EQ(hero.experience, forest.hero.experience + 13);
-    EXPECT_EQ(hero.hitpoints, 40);
+    EXPECT_EQ(+hero.coins, 109u);
+    EXPECT_EQ(+hero.experience, forest.hero.experience + 13);
+    EXPECT_EQ(+hero.hitpoints, 40);
 }
 
 TEST(MonsterBattle, NoMagicThenARunAway) {
@@ -122,8 +122,8 @@ TEST(MonsterBattle, NoMagicThenARunAway) {
     EXPECT_TRUE(door->screen().contains("As you turn to run Wolf takes one last lunge"));
     EXPECT_EQ(door->wait_exit(), 0) << door->describe();
     EXPECT_EQ(forest.result(), 0);
-    EXPECT_EQ(forest.warrior().alive, ALIVE_YES);
-    EXPECT_EQ(forest.warrior().coins, 100u);
+    EXPECT_EQ(+forest.warrior().alive, ALIVE_YES);
+    EXPECT_EQ(+forest.warrior().coins, 100u);
     EXPECT_FALSE(forest.dir.exists("HAPPEN.DAT"));
 }
 
@@ -139,9 +139,9 @@ TEST(MonsterBattle, BeatenTheWarriorLosesWhatHeCarriedAndTheTownHears) {
     EXPECT_EQ(door->wait_exit(), 0) << door->describe();
     EXPECT_EQ(forest.result(), 0);
     play hero = forest.warrior();
-    EXPECT_EQ(hero.alive, ALIVE_DEAD);
-    EXPECT_EQ(hero.coins, 0u);
-    EXPECT_EQ(hero.artifact, 0);
+    EXPECT_EQ(+hero.alive, ALIVE_DEAD);
+    EXPECT_EQ(+hero.coins, 0u);
+    EXPECT_EQ(+hero.artifact, 0);
     EXPECT_NE(forest.dir.read_text("HAPPEN.DAT").find("Hero has bean killed by Wolf."),
               std::string::npos);
 }

@@ -320,9 +320,9 @@ TEST_F(BattleTest, AVictoryAddsTheRewardAndTheMonsterDoesNotStrikeBack) {
     EXPECT_EQ(BarCells(11), 0);
     EXPECT_EQ(Row(17, 1, 20), "You have beaten Wolf");
     EXPECT_EQ(Row(18, 1, 38), "You receive 7 coins and 11 experience.");
-    EXPECT_EQ(DMK.coins, 507u);
-    EXPECT_EQ(DMK.experience, 51u);
-    EXPECT_EQ(DMK.hitpoints, 100);
+    EXPECT_EQ(+DMK.coins, 507u);
+    EXPECT_EQ(+DMK.experience, 51u);
+    EXPECT_EQ(+DMK.hitpoints, 100);
     EXPECT_EQ(DONE, 0);
 }
 
@@ -330,7 +330,7 @@ TEST_F(BattleTest, AMissAndACounterBlowThenTheNextCommand) {
     // Missed, the wolf bites for 19; then a blow of 9 and a bite of 0; then the kill.
     wolf.hitpoint = 14;
     EXPECT_EQ(Fight("AAA ", {0, 19, 9, 0, 9}), BATTLE_WON);
-    EXPECT_EQ(DMK.hitpoints, 81);
+    EXPECT_EQ(+DMK.hitpoints, 81);
     EXPECT_EQ(Row(5, 19, 5), "81   ");
     EXPECT_EQ(BarCells(7), 40) << "81 of 100 hit points: 40 cells";
 }
@@ -363,11 +363,11 @@ TEST_F(BattleTest, BeatenInAnExchangeOrWhileRunning) {
         Prepare();
         DMK.hitpoints = 10;
         EXPECT_EQ(Fight(c.keys, c.rolls), BATTLE_LOST) << c.keys;
-        EXPECT_EQ(DMK.hitpoints, 0);
-        EXPECT_EQ(DMK.alive, ALIVE_DEAD);
-        EXPECT_EQ(DMK.coins, 0u);
-        EXPECT_EQ(DMK.artifact, 0);
-        EXPECT_EQ(DMK.experience, 40u) << "experience stays";
+        EXPECT_EQ(+DMK.hitpoints, 0);
+        EXPECT_EQ(+DMK.alive, ALIVE_DEAD);
+        EXPECT_EQ(+DMK.coins, 0u);
+        EXPECT_EQ(+DMK.artifact, 0);
+        EXPECT_EQ(+DMK.experience, 40u) << "experience stays";
         EXPECT_EQ(DONE, 1);
         EXPECT_TRUE(ScreenHas("You have been beaten by Wolf!!!")) << c.keys;
         EXPECT_TRUE(ScreenHas("Better luck tomorrow!")) << c.keys;
@@ -380,8 +380,8 @@ TEST_F(BattleTest, RunningAwayTakesAPartingBlowEvenOfNothing) {
     EXPECT_EQ(Fight("R ", {0}), BATTLE_LOST);
     EXPECT_EQ(Row(16, 1, 41), "As you turn to run Wolf takes one last lu");
     EXPECT_EQ(Row(17, 1, 26), "and hits you for 0 damage!");
-    EXPECT_EQ(DMK.alive, ALIVE_YES);
-    EXPECT_EQ(DMK.coins, 500u);
+    EXPECT_EQ(+DMK.alive, ALIVE_YES);
+    EXPECT_EQ(+DMK.coins, 500u);
     EXPECT_EQ(DONE, 0);
     EXPECT_FALSE(dir.exists("HAPPEN.DAT"));
 }
@@ -409,8 +409,8 @@ TEST_F(BattleTest, Magic) {
         DMK.flags[FLAG_MAGIC_USES] = c.uses;
         wolf.hitpoint = 9 + (c.uses_after < c.uses ? 30 : 0);
         EXPECT_EQ(Fight("MA ", c.rolls), BATTLE_WON) << c.what;
-        EXPECT_EQ(DMK.flags[FLAG_MAGIC_USES], c.uses_after) << c.what;
-        EXPECT_EQ(DMK.hitpoints, 100) << c.what << ": every blow scripted was 0";
+        EXPECT_EQ(+DMK.flags[FLAG_MAGIC_USES], c.uses_after) << c.what;
+        EXPECT_EQ(+DMK.hitpoints, 100) << c.what << ": every blow scripted was 0";
     }
 }
 
@@ -421,7 +421,7 @@ TEST_F(BattleTest, AKillingSpellGetsNoCounterBlow) {
     DMK.flags[FLAG_MAGIC_USES] = 1;
     EXPECT_EQ(Fight("M ", {}), BATTLE_WON);
     EXPECT_NE(UICellAt(9, 62).attr & 0x80, 0) << "a spell of the monster's class blinks";
-    EXPECT_EQ(wolf.hitpoint, 0);
+    EXPECT_EQ(+wolf.hitpoint, 0);
 }
 
 TEST_F(BattleTest, TheSchoolsMasterTakesNothing) {
@@ -430,8 +430,8 @@ TEST_F(BattleTest, TheSchoolsMasterTakesNothing) {
     EXPECT_EQ(Fight("R", {}), BATTLE_SCHOOL_RUN);
     DMK.hitpoints = 5;
     EXPECT_EQ(Fight("A", {0, 19}), BATTLE_LOST);
-    EXPECT_EQ(DMK.alive, ALIVE_YES);
-    EXPECT_EQ(DMK.coins, 500u);
+    EXPECT_EQ(+DMK.alive, ALIVE_YES);
+    EXPECT_EQ(+DMK.coins, 500u);
     EXPECT_EQ(DONE, 0);
 }
 
@@ -446,7 +446,7 @@ TEST_F(BattleTest, TheCoinsStopAtTheCapButTheFullRewardIsShown) {
     wolf.hitpoint = 1;
     wolf.coins = 5000;
     EXPECT_EQ(Fight("A ", {1}), BATTLE_WON);
-    EXPECT_EQ(DMK.coins, CARRY_CAP);
+    EXPECT_EQ(+DMK.coins, CARRY_CAP);
     EXPECT_EQ(Row(18, 1, 44), "You are carrying all the coins you can hold.");
     EXPECT_EQ(Row(19, 1, 40), "You receive 5000 coins and 11 experience");
 }
