@@ -1,0 +1,399 @@
+// The town bank: a warrior's balance, his loan and transfers to other residents.
+#include "game/town/bank.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "door/terminal.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/location.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+#include "game/mail/mail.h"
+#include "game/town/town.h"
+
+uint32_t BankAmount(const char* typed) {
+    const char* p = typed;
+    while (isspace(static_cast<unsigned char>(*p))) p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint64_t value = 0;
+    for (; isdigit(static_cast<unsigned char>(*p)); p++)
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*p - '0'), UINT32_MAX + 1ull);
+    if (value == 0) return 0;
+    if (negative || value > UINT32_MAX) return UINT32_MAX;
+    return static_cast<uint32_t>(value);
+}
+
+int32_t LoanLimit(int16_t level) {
+    return 1000 * ClampIndex(level, LEVEL_COUNT) + 1000;
+}
+
+namespace {
+
+// Coins that `held` can still grow by before it reaches the ceiling.
+uint32_t RoomUnder(uint32_t held) {
+    return held >= BANK_CEILING ? 0 : BANK_CEILING - held;
+}
+
+}  // namespace
+
+BankResult Deposit(play& warrior, uint32_t amount) {
+    if (amount == 0) return {BANK_CANCELLED, 0};
+    bool all = amount == 1;
+    if (!all && amount > warrior.coins) return {BANK_TOO_MUCH, amount};
+    uint32_t wanted = all ? warrior.coins : amount;
+    uint32_t moved = std::min(wanted, RoomUnder(warrior.coinbank));
+    warrior.coins -= moved;
+    warrior.coinbank += moved;
+    if (moved < wanted) return {BANK_CAPPED, moved};
+    return {all ? BANK_ALL : BANK_DONE, moved};
+}
+
+BankResult Withdraw(play& warrior, uint32_t amount) {
+    if (amount == 0) return {BANK_CANCELLED, 0};
+    bool all = amount == 1;
+    if (!all && amount > warrior.coinbank) return {BANK_TOO_MUCH, amount};
+    uint32_t wanted = all ? warrior.coinbank : amount;
+    uint32_t moved = std::min(wanted, RoomUnder(warrior.coins));
+    warrior.coinbank -= moved;
+    warrior.coins += moved;
+    if (moved < wanted) return {BANK_CAPPED, moved};
+    return {all ? BANK_ALL : BANK_DONE, moved};
+}
+
+BankResult Borrow(play& warrior, uint32_t amount) {
+    if (amount == 0) return {BANK_CANCELLED, 0};
+    int64_t limit = LoanLimit(warrior.level);
+    int64_t owed = warrior.flags[FLAG_LOAN];
+    if (owed + amount > limit) return {BANK_OVER_LIMIT, static_cast<uint32_t>(limit)};
+    if (amount > limit) return {BANK_TOO_MUCH, static_cast<uint32_t>(limit)};
+    uint32_t lent = std::min(amount, RoomUnder(warrior.coinbank));
+    warrior.flags[FLAG_LOAN] = static_cast<int16_t>(owed + lent);
+    warrior.coinbank += lent;
+    return {lent < amount ? BANK_CAPPED : BANK_DONE, lent};
+}
+
+BankResult Repay(play& warrior, uint32_t amount) {
+    int16_t& loan = warrior.flags[FLAG_LOAN];
+    if (loan < 1) return {BANK_NO_LOAN, 0};
+    if (amount == 0) return {BANK_CANCELLED, 0};
+    uint32_t owed = static_cast<uint32_t>(loan);
+    if (amount == 1) {
+        uint32_t paid = std::min(owed, warrior.coins);
+        loan = static_cast<int16_t>(owed - paid);
+        warrior.coins -= paid;
+        return {paid < owed ? BANK_PARTLY : BANK_ALL, paid};
+    }
+    if (amount > warrior.coins) return {BANK_TOO_MUCH, amount};
+    uint32_t paid = std::min(owed, amount);
+    loan = static_cast<int16_t>(owed - paid);
+    warrior.coins -= paid;
+    return {BANK_DONE, paid};
+}
+
+bool TransferAmount(const play& warrior, uint32_t typed, uint32_t& amount) {
+    if (typed > warrior.coinbank) return false;
+    amount = typed == 1 ? warrior.coinbank : typed;
+    return true;
+}
+
+uint32_t TransferFits(const play& recipient, uint32_t amount) {
+    return std::min(amount, RoomUnder(recipient.coinbank));
+}
+
+int TransferRecipient(const std::vector<play>& roster, const char* typed, int32_t sender) {
+    size_t length = std::strlen(typed);
+    for (size_t n = 0; n < roster.size(); ++n) {
+        const play& resident = roster[n];
+        if (resident.record == sender || resident.name[0] == '\0') continue;
+        if (std::strcmp(resident.name, DELETED_NAME) == 0) continue;
+        if (strncasecmp(resident.name, typed, length) == 0) return static_cast<int>(n);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// The bank's counter
+
+namespace {
+
+std::string WarriorName() {
+    return ShownField(DMK.name, sizeof DMK.name);
+}
+
+unsigned long OnHand() {
+    return DMK.coins;
+}
+unsigned long Banked() {
+    return DMK.coinbank;
+}
+
+void StatusLine() {
+    TDSetColor(7, 0);
+    TDPrintf("Coins    On hand : %lu    Banked : %lu     Borrowed : %d\n\n", OnHand(), Banked(),
+             DMK.flags[FLAG_LOAN]);
+}
+
+uint32_t ReadAmount() {
+    char typed[20];
+    TDGets(typed, sizeof typed);
+    return BankAmount(typed);
+}
+
+void Say(int colour, const char* text) {
+    TDSetColor(colour, 0);
+    TDPrintf(text, WarriorName().c_str());
+}
+
+void NotThatMuch() {
+    Say(12, "\n\nAre you kidding %s, you do not have that much!\n\n");
+}
+
+void DepositCoins() {
+    TDSetColor(15, 0);
+    TDPuts("\n\nDeposit coins...\n");
+    StatusLine();
+    Say(2, "%s, how much do you want to deposit (1=All) ? ");
+    TDSetColor(10, 0);
+    BankResult result = Deposit(DMK, ReadAmount());
+    std::string name = WarriorName();
+    switch (result.outcome) {
+        case BANK_CANCELLED:
+            return;
+        case BANK_CAPPED:
+            TDSetColor(15, 0);
+            TDPuts("\n\nWait a minute, the most you can have in the\n");
+            TDPrintf("bank is %lu. I will put in %lu for you.",
+                     static_cast<unsigned long>(BANK_CEILING),
+                     static_cast<unsigned long>(result.amount));
+            TDPuts("\n\n");  // the key-wait's prompt would write over the line otherwise
+            break;
+        case BANK_ALL:
+            Say(12, "\n\n%s, all your coins are deposited!\n\n");
+            break;
+        case BANK_TOO_MUCH:
+            NotThatMuch();
+            break;
+        default:
+            TDSetColor(14, 0);
+            TDPrintf("\n\n%s, your deposit of %lu is secured!\n\n", name.c_str(),
+                     static_cast<unsigned long>(result.amount));
+    }
+    keywait();
+}
+
+void WithdrawCoins() {
+    TDSetColor(15, 0);
+    TDPuts("\n\nWithdraw coins...\n");
+    StatusLine();
+    Say(2, "%s, how much do you want to withdraw (1=ALL) ? ");
+    TDSetColor(10, 0);
+    BankResult result = Withdraw(DMK, ReadAmount());
+    std::string name = WarriorName();
+    unsigned long moved = result.amount;
+    switch (result.outcome) {
+        case BANK_CANCELLED:
+            return;
+        case BANK_CAPPED:
+            TDSetColor(15, 0);
+            TDPrintf("\n\nWait a minute, the most you can carry is %lu.\n",
+                     static_cast<unsigned long>(BANK_CEILING));
+            TDPrintf("Here are %lu coins, the rest stays in the bank.\n\n", moved);
+            break;
+        case BANK_ALL:
+            TDSetColor(12, 0);
+            TDPrintf("\n\n%s, heres all your coins [%lu]. Guard them with care!\n\n", name.c_str(),
+                     moved);
+            break;
+        case BANK_TOO_MUCH:
+            NotThatMuch();
+            break;
+        default:
+            TDSetColor(14, 0);
+            TDPrintf("\n\n%s, here's your %lu coins. Guard them carefully!\n\n", name.c_str(),
+                     moved);
+    }
+    keywait();
+}
+
+void BorrowCoins() {
+    int limit = LoanLimit(DMK.level);
+    TDSetColor(15, 0);
+    TDPuts("\n\nBorrow coins...\n");
+    StatusLine();
+    TDSetColor(2, 0);
+    TDPuts("Interest is compounded daily at 5 percent.\n\n");
+    TDPrintf("You can borrow up to %d coins.\n", limit);
+    Say(10, "%s, how much do you want to borrow ? ");
+    TDSetColor(15, 0);
+    BankResult result = Borrow(DMK, ReadAmount());
+    std::string name = WarriorName();
+    switch (result.outcome) {
+        case BANK_CANCELLED:
+            return;
+        case BANK_OVER_LIMIT:
+            TDSetColor(12, 0);
+            TDPrintf("\n\n%s, that would excede the maximum level of %d!\n\n", name.c_str(), limit);
+            break;
+        case BANK_TOO_MUCH:
+            TDSetColor(12, 0);
+            TDPrintf("\n\n%s, you can only borrow up to %d!\n\n", name.c_str(), limit);
+            break;
+        default:
+            TDSetColor(14, 0);
+            TDPrintf("\n\n%s, %lu coins have been placed in the bank!\n\n", name.c_str(),
+                     static_cast<unsigned long>(result.amount));
+    }
+    keywait();
+}
+
+void RepayLoan() {
+    TDSetColor(15, 0);
+    TDPuts("\n\nPay loan...\n");
+    StatusLine();
+    if (DMK.flags[FLAG_LOAN] < 1) {
+        Say(14, "\n\n%s, you do not have a loan.\n\n");
+        keywait();
+        return;
+    }
+    int owed = DMK.flags[FLAG_LOAN];
+    Say(10, "%s, how much do you want to pay (1=All)? ");
+    TDSetColor(15, 0);
+    BankResult result = Repay(DMK, ReadAmount());
+    std::string name = WarriorName();
+    switch (result.outcome) {
+        case BANK_CANCELLED:
+        case BANK_NO_LOAN:
+            return;
+        case BANK_PARTLY:
+            Say(15, "\n\n%s, your loan is higher then what you have on hand.\n");
+            TDPuts("But the payment will be aplied.\n\n");
+            break;
+        case BANK_ALL:
+            TDSetColor(15, 0);
+            TDPrintf("\n\n%s, your loan of %d is repaid.\n\n", name.c_str(), owed);
+            break;
+        case BANK_TOO_MUCH:
+            NotThatMuch();
+            break;
+        default:
+            TDSetColor(14, 0);
+            TDPrintf("\n\n%s, Thank you for your payment of %lu!\n\n", name.c_str(),
+                     static_cast<unsigned long>(result.amount));
+    }
+    keywait();
+}
+
+// Moves `amount` of the warrior's balance to the resident in roster slot `record`, named
+// `name` when he was chosen. His stored record is changed in place under the roster's
+// hold, so a recipient on line elsewhere keeps the coins; a slot purged or taken by
+// somebody else meanwhile gets nothing. Returns the coins moved.
+uint32_t SendCoins(int32_t record, const char* name, uint32_t amount) {
+    pwrite(DMK);  // the balance as it stands now, other nodes' changes included
+    amount = std::min(amount, DMK.coinbank);
+    uint32_t moved = 0;
+    RosterUpdate(record, [&](play& recipient) {
+        if (std::strcmp(recipient.name, name) != 0) return false;
+        moved = TransferFits(recipient, amount);
+        recipient.coinbank += moved;
+        return moved > 0;
+    });
+    DMK.coinbank -= moved;
+    pwrite(DMK);
+    return moved;
+}
+
+void TransferCoins() {
+    TDSetColor(15, 0);
+    TDPuts("\n\nTransfer coins...\n");
+    TDSetColor(7, 0);
+    TDPrintf("Coins    On hand : %lu    Banked : %lu\n\n", OnHand(), Banked());
+    Say(2, "%s, how much do you want to transfer (1=ALL) ? ");
+    TDSetColor(10, 0);
+    uint32_t typed = ReadAmount();
+    uint32_t amount = 0;
+    if (!TransferAmount(DMK, typed, amount)) {
+        TDSetColor(12, 0);
+        TDPrintf("\nYou do not %lu coins in the bank!\n\n", static_cast<unsigned long>(typed));
+        keywait();
+        return;
+    }
+    if (amount == 0) return;
+    TDSetColor(2, 0);
+    TDPuts("And to whom do you wish to transfer it to ? ");
+    TDSetColor(14, 0);
+    char wanted[24];
+    TDGets(wanted, sizeof wanted);
+    std::vector<play> roster = RosterLoad();
+    int found = TransferRecipient(roster, wanted, DMK.record);
+    if (found < 0) return;
+    const play& recipient = roster[static_cast<size_t>(found)];
+    std::string to = ShownField(recipient.name, sizeof recipient.name);
+    TDSetColor(14, 0);
+    TDPrintf("\nYou want to tranfer %lu coins to %s ? ", static_cast<unsigned long>(amount),
+             to.c_str());
+    if (MenuKey() != 'Y') return;
+    uint32_t moved = SendCoins(recipient.record, recipient.name, amount);
+    std::string name = WarriorName();
+    if (moved > 0) {
+        char text[96];
+        snprintf(text, sizeof text, "%s has sent you %lu coins!", name.c_str(),
+                 static_cast<unsigned long>(moved));
+        notice("The Bank", -1, MailboxName(recipient.record).c_str(), text);
+    }
+    TDSetColor(15, 0);
+    TDPrintf("\n\n%s, %lu coins have been transfered to %s.\n\n", name.c_str(),
+             static_cast<unsigned long>(moved), to.c_str());
+    keywait();
+}
+
+// The hold-up is offered to a lucky warrior who has never robbed the bank.
+bool HoldUpOffered() {
+    return DMK.luck > 15 && DMK.equipment[EQUIP_HELDUP] == 0;
+}
+
+const char* BankMenuName() {
+    return HoldUpOffered() ? "bank2" : "bank1";
+}
+
+void DrawBankMenu() {
+    MT("Town Bank");
+    MI('D', "Deposit coins.");
+    MI('W', "Withdraw coins.");
+    MI('B', "Borrow coins.");
+    MI('P', "Pay loan.");
+    MI('T', "Transfer coins.");
+    MI('R', "Return to town.");
+    if (HoldUpOffered()) MI('*', "Hold up Bank!");
+    TDSetColor(7, 0);
+    TDPrintf("\nCoins    On hand : %lu    Banked : %lu     Borrowed : %d\n", OnHand(), Banked(),
+             DMK.flags[FLAG_LOAN]);
+    MC();
+}
+
+constexpr LocationKey kBankKeys[] = {
+    {'D', DepositCoins}, {'W', WithdrawCoins}, {'B', BorrowCoins},
+    {'P', RepayLoan},    {'T', TransferCoins},
+};
+
+const Location BANK = {
+    .where = WHERE_BANK,
+    .menu_now = BankMenuName,
+    .draw = DrawBankMenu,
+    .keys = kBankKeys,
+};
+
+}  // namespace
+
+void bank() {
+    Visit(BANK);
+}
+
+[[maybe_unused]] const bool kBankInTown = AddEntrance(TOWN, 'B', bank);

@@ -1,0 +1,239 @@
+// Callers of the real dmk2 at the bank, the healers and the church: what they see and
+// what lands in the roster and the mailboxes. A transfer reaches a recipient who is on
+// line on another node at that moment.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game/core/records.h"
+#include "game/core/roster.h"
+#include "tests/game/steps.h"
+#include "tests/harness/gamedir.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+using harness::GameDir;
+using harness::Session;
+
+constexpr int kBanker = 1;     // the warrior of "Test Caller"
+constexpr int kRecipient = 2;  // the warrior of "Second Caller"
+
+// A town of four: a purged slot first, the caller's warrior, the resident he pays and a
+// computer warrior. Everybody last played yesterday.
+struct BankTown {
+    GameDir dir;
+
+    BankTown() {
+        std::string enemies(static_cast<size_t>(ENEMY_COUNT) * sizeof(enemy), '\0');
+        std::memcpy(&enemies[static_cast<size_t>(ENEMY_OVERLORD) * sizeof(enemy)], "Grimbold", 8);
+        dir.write("ENEMY.LST", enemies);
+        std::string levels;
+        for (int i = 0; i < LEVEL_COUNT; i++) levels += "Rank" + std::to_string(i) + "\n";
+        dir.write_dos("LEVEL.LST", levels);
+        play residents[4];
+        NewWarrior(residents[0], 0, "Gone Caller", "DELETED", "Lantern Hill");
+        NewWarrior(residents[kBanker], kBanker, "Test Caller", "Brakka", "Lantern Hill");
+        NewWarrior(residents[kRecipient], kRecipient, "Second Caller", "Bramwell", "Lantern Hill");
+        NewWarrior(residents[3], 3, "Computer1", "Quint", "Lantern Hill");
+        residents[kBanker].coins = 1000;
+        residents[kBanker].artifact = 2;
+        residents[kBanker].luck = 4;
+        residents[kRecipient].coinbank = 40;
+        for (play& resident : residents) DateDaysAgo(resident, 1);
+        dir.write("PEOPLE.DAT", residents, sizeof residents);
+    }
+
+    // A caller on his own node, whose board writes its drop file in a folder of its own.
+    std::unique_ptr<Session> call(int node, const char* name) {
+        std::string drop = "node" + std::to_string(node);
+        harness::Caller caller;
+        caller.name = name;
+        caller.node = node;
+        dir.write(drop + "/BOARD.TXT", "node\n");
+        dir.write_door_sys(caller, dir.file(drop));
+        harness::DoorConfig config;
+        config.drop_dir = dir.file(drop);
+        harness::Options options;
+        options.program = harness::dmk2_program();
+        options.args = {dir.write_config(config, "NODE" + std::to_string(node) + ".CFG")};
+        options.env = {{"FELLGARD_DELAY_SCALE", "0"}};
+        return std::make_unique<Session>(dir, options);
+    }
+
+    play stored(int n) const {
+        std::string bytes = dir.read("PEOPLE.DAT");
+        play p{};
+        if (bytes.size() >= (n + 1) * sizeof p) std::memcpy(&p, &bytes[n * sizeof p], sizeof p);
+        return p;
+    }
+};
+
+// Types an amount at the bank's prompt and waits for the answer.
+#define ASK(door, prompt, typed, answer)                           \
+    do {                                                           \
+        STEP(door, prompt, typed);                                 \
+        ASSERT_TRUE((door).wait_for(answer)) << (door).describe(); \
+        (door).type(" ");                                          \
+    } while (0)
+
+constexpr const char* kBankMenu = "[T]ransfer coins.";
+
+TEST(BankScenario, DepositWithdrawBorrowAndRepay) {
+    BankTown town;
+    auto door = town.call(1, "Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "B");
+    ASSERT_TRUE(door->wait_for(kBankMenu)) << door->describe();
+    EXPECT_TRUE(door->screen().contains("Coins    On hand : 1000    Banked : 0     Borrowed : 0"))
+        << door->describe();
+    EXPECT_FALSE(door->screen().contains("Hold up Bank!"));  // luck 4: not offered
+
+    door->type("D");
+    ASK(*door, "how much do you want to deposit (1=All) ?", "300\r",
+        "Brakka, your deposit of 300 is secured!");
+    ASSERT_TRUE(door->wait_for("On hand : 700    Banked : 300")) << door->describe();
+    EXPECT_EQ(+town.stored(kBanker).coins, 700u);
+    EXPECT_EQ(+town.stored(kBanker).coinbank, 300u);
+    EXPECT_STREQ(town.stored(kBanker).where, "Bank");
+
+    door->type("D");
+    ASK(*door, "how much do you want to deposit (1=All) ?", "-5\r",
+        "Are you kidding Brakka, you do not have that much!");
+    door->type("W");
+    ASK(*door, "how much do you want to withdraw (1=ALL) ?", "50\r",
+        "Brakka, here's your 50 coins. Guard them carefully!");
+    ASSERT_TRUE(door->wait_for("On hand : 750    Banked : 250")) << door->describe();
+    // An amount of nothing cancels without a word.
+    STEP(*door, kBankMenu, "W");
+    STEP(*door, "how much do you want to withdraw (1=ALL) ?", "none\r");
+    ASSERT_TRUE(door->wait_for(kBankMenu)) << door->describe();
+
+    door->type("B");
+    ASK(*door, "how much do you want to borrow ?", "1001\r",
+        "Brakka, that would excede the maximum level of 1000!");
+    door->type("B");
+    ASK(*door, "how much do you want to borrow ?", "400\r",
+        "Brakka, 400 coins have been placed in the bank!");
+    ASSERT_TRUE(door->wait_for("On hand : 750    Banked : 650     Borrowed : 400"))
+        << door->describe();
+    door->type("P");
+    ASK(*door, "how much do you want to pay (1=All)?", "700\r",
+        "Brakka, Thank you for your payment of 400!");
+    ASSERT_TRUE(door->wait_for("On hand : 350    Banked : 650     Borrowed : 0"))
+        << door->describe();
+    door->type("P");
+    ASSERT_TRUE(door->wait_for("Brakka, you do not have a loan.")) << door->describe();
+    door->type(" ");
+    door->type("W");
+    ASK(*door, "how much do you want to withdraw (1=ALL) ?", "1\r",
+        "Brakka, heres all your coins [650]. Guard them with care!");
+    STEP(*door, kBankMenu, "R");
+    QUIT(*door);
+
+    play stored = town.stored(kBanker);
+    EXPECT_EQ(+stored.coins, 1000u);
+    EXPECT_EQ(+stored.coinbank, 0u);
+    EXPECT_EQ(+stored.flags[FLAG_LOAN], 0);
+}
+
+TEST(BankScenario, TransferReachesARecipientOnLineElsewhere) {
+    BankTown town;
+    auto payer = town.call(1, "Test Caller");
+    auto payee = town.call(2, "Second Caller");
+    ENTER_TOWN(*payer);
+    ENTER_TOWN(*payee);
+    ASSERT_TRUE(payee->wait_for("[Q]uit to BBS.")) << payee->describe();
+
+    STEP(*payer, "[Q]uit to BBS.", "B");
+    STEP(*payer, kBankMenu, "D");
+    ASK(*payer, "how much do you want to deposit (1=All) ?", "1\r",
+        "Brakka, all your coins are deposited!");
+    // More than the balance, and "1" meaning all of it.
+    STEP(*payer, kBankMenu, "T");
+    ASK(*payer, "how much do you want to transfer (1=ALL) ?", "1001\r",
+        "You do not 1001 coins in the bank!");
+    STEP(*payer, kBankMenu, "T");
+    STEP(*payer, "how much do you want to transfer (1=ALL) ?", "1\r");
+    // A name of nobody else: his own is passed over, and so is the purged slot.
+    STEP(*payer, "And to whom do you wish to transfer it to ?", "brak\r");
+    ASSERT_TRUE(payer->wait_for(kBankMenu)) << payer->describe();
+    EXPECT_FALSE(payer->screen().contains("You want to tranfer"));
+
+    STEP(*payer, kBankMenu, "T");
+    STEP(*payer, "how much do you want to transfer (1=ALL) ?", "250\r");
+    STEP(*payer, "And to whom do you wish to transfer it to ?", "bra\r");
+    STEP(*payer, "You want to tranfer 250 coins to Bramwell ?", "y");
+    ASSERT_TRUE(payer->wait_for("Brakka, 250 coins have been transfered to Bramwell."))
+        << payer->describe();
+    payer->type(" ");
+    ASSERT_TRUE(payer->wait_for("On hand : 0    Banked : 750")) << payer->describe();
+    EXPECT_EQ(town.dir.read("M2.DAT"), "\x10The Bank\n-1\nBrakka has sent you 250 coins!\n\x11");
+    EXPECT_EQ(+town.stored(kRecipient).coinbank, 290u);
+
+    // The recipient's own passes keep the coins: from his next one on his stats show them,
+    // and his mail names them.
+    STEP(*payee, "[Q]uit to BBS.", "P");
+    STEP(*payee, "[R]eturn to town.", "Y");
+    ASSERT_TRUE(payee->wait_for("Banked     : 290")) << payee->describe();
+    payee->type(" ");
+    STEP(*payee, "[R]eturn to town.", "G");
+    ASSERT_TRUE(payee->wait_for("Brakka has sent you 250 coins!")) << payee->describe();
+    EXPECT_TRUE(payee->screen().contains("From: The Bank")) << payee->describe();
+    STEP(*payee, "[C]ontinue.", "C");
+    STEP(*payee, "End of Messages.", " ");
+    STEP(*payee, "[R]eturn to town.", "R");
+    QUIT(*payee);
+    STEP(*payer, kBankMenu, "R");
+    QUIT(*payer);
+
+    EXPECT_EQ(+town.stored(kRecipient).coinbank, 290u);
+    EXPECT_EQ(+town.stored(kBanker).coinbank, 750u);
+    EXPECT_EQ(+town.stored(kBanker).coins, 0u);
+    EXPECT_FALSE(town.dir.exists("M2.DAT"));
+    EXPECT_FALSE(town.dir.exists("M0.DAT"));
+    EXPECT_FALSE(town.dir.exists("M1.DAT"));
+}
+
+TEST(BankScenario, HealersAndChurch) {
+    BankTown town;
+    auto door = town.call(1, "Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "H");
+    ASSERT_TRUE(door->wait_for("Hit points cost 5 to heal.")) << door->describe();
+    EXPECT_TRUE(door->screen().contains("[R]eturn to the Town Proper.")) << door->describe();
+    door->type("h");
+    ASSERT_TRUE(door->wait_for("Brakka, you look fine to us. No healing necessary."))
+        << door->describe();
+    door->type(" ");
+    STEP(*door, "Hit points cost 5 to heal.", "R");
+
+    STEP(*door, "[Q]uit to BBS.", "C");
+    STEP(*door, "[P]ray at the alter.", "P");
+    STEP(*door, "Do you have an Artifact to offer ?", "N");
+    STEP(*door, "[P]ray at the alter.", "P");
+    STEP(*door, "Do you have an Artifact to offer ?", "Y");
+    ASSERT_TRUE(door->wait_for("a little more lucky now.")) << door->describe();
+    door->type(" ");
+    STEP(*door, "[P]ray at the alter.", "W");
+    STEP(*door, "Do you have an Artifact to offer ?", "Y");
+    ASSERT_TRUE(door->wait_for("We have blessed your")) << door->describe();
+    door->type(" ");
+    STEP(*door, "[P]ray at the alter.", "A");
+    STEP(*door, "Do you have an Artifact to offer ?", "Y");
+    ASSERT_TRUE(door->wait_for("My son, you do not have any artifacts.")) << door->describe();
+    door->type(" ");
+    ASSERT_TRUE(door->wait_for("[P]ray at the alter.")) << door->describe();
+    play stored = town.stored(kBanker);
+    EXPECT_EQ(+stored.luck, 5);
+    EXPECT_EQ(+stored.weaponb, 1);
+    EXPECT_EQ(+stored.armourb, 0);
+    EXPECT_EQ(+stored.artifact, 0);
+    EXPECT_STREQ(stored.where, "Church");
+    STEP(*door, "[P]ray at the alter.", "R");
+    QUIT(*door);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The bank's sums: amounts as typed, deposits, withdrawals, loans, repayments and the
+// choice of a transfer's recipient, with the ceilings that keep every sum inside 32 bits.
+#include "game/town/bank.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/core/roster.h"
+
+namespace {
+
+play Warrior(uint32_t coins, uint32_t banked, int16_t loan = 0, int16_t level = 0) {
+    play warrior{};
+    warrior.coins = coins;
+    warrior.coinbank = banked;
+    warrior.flags[FLAG_LOAN] = loan;
+    warrior.level = level;
+    return warrior;
+}
+
+TEST(Bank, AmountsAsTyped) {
+    struct Case {
+        const char* typed;
+        uint32_t amount;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"0", 0},
+        {"-0", 0},
+        {"1", 1},
+        {"  250", 250},
+        {"+250", 250},
+        {"250 coins", 250},
+        {"4294967295", 4294967295u},
+        {"4294967296", 4294967295u},  // past 32 bits: too much, never a wrapped small sum
+        {"9999999999999999999", 4294967295u},
+        {"-1", 4294967295u},           // negative: more than anyone has
+        {"-4294967295", 4294967295u},  // never wraps round to "1" (all)
+    };
+    for (const Case& c : cases) EXPECT_EQ(BankAmount(c.typed), c.amount) << '"' << c.typed << '"';
+}
+
+struct MoveCase {
+    uint32_t coins, banked, typed;
+    BankOutcome outcome;
+    uint32_t moved, coins_after, banked_after;
+};
+
+TEST(Bank, Deposits) {
+    const MoveCase cases[] = {
+        {500, 0, 0, BANK_CANCELLED, 0, 500, 0},
+        {500, 10, 1, BANK_ALL, 500, 0, 510},
+        {0, 10, 1, BANK_ALL, 0, 0, 10},
+        {500, 10, 200, BANK_DONE, 200, 300, 210},
+        {500, 10, 500, BANK_DONE, 500, 0, 510},
+        {500, 10, 501, BANK_TOO_MUCH, 501, 500, 10},
+        {500, 10, 4294967295u, BANK_TOO_MUCH, 4294967295u, 500, 10},
+        // All coins, past the ceiling: the bank fills up and the rest stays on hand.
+        {3000000000u, 2000000000u, 1, BANK_CAPPED, 2000000000u, 1000000000u, 4000000000u},
+        // A part, past the ceiling: the same, never a wrap.
+        {3000000000u, 2000000000u, 2500000000u, BANK_CAPPED, 2000000000u, 1000000000u, 4000000000u},
+        {3000000000u, 1000000000u, 1, BANK_ALL, 3000000000u, 0, 4000000000u},
+        // A balance already past the ceiling takes nothing and keeps what it holds.
+        {100, 4100000000u, 1, BANK_CAPPED, 0, 100, 4100000000u},
+    };
+    for (const MoveCase& c : cases) {
+        play warrior = Warrior(c.coins, c.banked);
+        BankResult result = Deposit(warrior, c.typed);
+        EXPECT_EQ(result.outcome, c.outcome) << c.coins << " " << c.banked << " " << c.typed;
+        EXPECT_EQ(result.amount, c.moved) << c.typed;
+        EXPECT_EQ(warrior.coins, c.coins_after) << c.typed;
+        EXPECT_EQ(warrior.coinbank, c.banked_after) << c.typed;
+    }
+}
+
+TEST(Bank, Withdrawals) {
+    const MoveCase cases[] = {
+        {5, 500, 0, BANK_CANCELLED, 0, 5, 500},
+        {5, 500, 1, BANK_ALL, 500, 505, 0},
+        {5, 0, 1, BANK_ALL, 0, 5, 0},
+        {5, 500, 300, BANK_DONE, 300, 305, 200},
+        {5, 500, 501, BANK_TOO_MUCH, 501, 5, 500},
+        // He carries at most the ceiling; the rest stays in the bank.
+        {3000000000u, 3000000000u, 1, BANK_CAPPED, 1000000000u, 4000000000u, 2000000000u},
+        {3000000000u, 3000000000u, 1500000000u, BANK_CAPPED, 1000000000u, 4000000000u, 2000000000u},
+    };
+    for (const MoveCase& c : cases) {
+        play warrior = Warrior(c.coins, c.banked);
+        BankResult result = Withdraw(warrior, c.typed);
+        EXPECT_EQ(result.outcome, c.outcome) << c.coins << " " << c.banked << " " << c.typed;
+        EXPECT_EQ(result.amount, c.moved) << c.typed;
+        EXPECT_EQ(warrior.coins, c.coins_after) << c.typed;
+        EXPECT_EQ(warrior.coinbank, c.banked_after) << c.typed;
+    }
+}
+
+TEST(Bank, LoanLimitGrowsWithLevel) {
+    EXPECT_EQ(LoanLimit(0), 1000);
+    EXPECT_EQ(LoanLimit(1), 2000);
+    EXPECT_EQ(LoanLimit(19), 20000);
+    // A level no warrior can have is read as the nearest one.
+    EXPECT_EQ(LoanLimit(-4), 1000);
+    EXPECT_EQ(LoanLimit(300), 20000);
+}
+
+TEST(Bank, Loans) {
+    struct Case {
+        int16_t level, loan;
+        uint32_t banked, typed;
+        BankOutcome outcome;
+        uint32_t amount;
+        int16_t loan_after;
+        uint32_t banked_after;
+    } cases[] = {
+        {0, 0, 0, 0, BANK_CANCELLED, 0, 0, 0},
+        {0, 0, 0, 1000, BANK_DONE, 1000, 1000, 1000},
+        {0, 0, 0, 1001, BANK_OVER_LIMIT, 1000, 0, 0},
+        {0, 600, 50, 400, BANK_DONE, 400, 1000, 450},
+        {0, 600, 50, 401, BANK_OVER_LIMIT, 1000, 600, 50},
+        {19, 0, 0, 20000, BANK_DONE, 20000, 20000, 20000},
+        {19, 0, 0, 4294967295u, BANK_OVER_LIMIT, 20000, 0, 0},
+        // A debt below nothing (a damaged record) still lends no more than the limit.
+        {0, -5000, 0, 3000, BANK_TOO_MUCH, 1000, -5000, 0},
+        // The balance stops at the ceiling: only what fits is lent and owed.
+        {5, 0, 3999999000u, 2500, BANK_CAPPED, 1000, 1000, 4000000000u},
+    };
+    for (const Case& c : cases) {
+        play warrior = Warrior(0, c.banked, c.loan, c.level);
+        BankResult result = Borrow(warrior, c.typed);
+        EXPECT_EQ(result.outcome, c.outcome) << c.level << " " << c.loan << " " << c.typed;
+        EXPECT_EQ(result.amount, c.amount) << c.typed;
+        EXPECT_EQ(warrior.flags[FLAG_LOAN], c.loan_after) << c.typed;
+        EXPECT_EQ(warrior.coinbank, c.banked_after) << c.typed;
+        EXPECT_EQ(warrior.coins, 0u);
+    }
+}
+
+TEST(Bank, Repayments) {
+    struct Case {
+        int16_t loan;
+        uint32_t coins, typed;
+        BankOutcome outcome;
+        uint32_t paid;
+        int16_t loan_after;
+        uint32_t coins_after;
+    } cases[] = {
+        {0, 500, 100, BANK_NO_LOAN, 0, 0, 500},
+        {-3, 500, 1, BANK_NO_LOAN, 0, -3, 500},
+        {500, 200, 0, BANK_CANCELLED, 0, 500, 200},
+        {500, 200, 1, BANK_PARTLY, 200, 300, 0},
+        {500, 800, 1, BANK_ALL, 500, 0, 300},
+        {500, 800, 300, BANK_DONE, 300, 200, 500},
+        {500, 200, 300, BANK_TOO_MUCH, 300, 500, 200},
+        // More than the loan repays the loan and no more.
+        {500, 800, 700, BANK_DONE, 500, 0, 300},
+        {500, 4000000000u, 70000, BANK_DONE, 500, 0, 3999999500u},
+        {500, 4000000000u, 4294967295u, BANK_TOO_MUCH, 4294967295u, 500, 4000000000u},
+    };
+    for (const Case& c : cases) {
+        play warrior = Warrior(c.coins, 77, c.loan);
+        BankResult result = Repay(warrior, c.typed);
+        EXPECT_EQ(result.outcome, c.outcome) << c.loan << " " << c.coins << " " << c.typed;
+        EXPECT_EQ(result.amount, c.paid) << c.typed;
+        EXPECT_EQ(warrior.flags[FLAG_LOAN], c.loan_after) << c.typed;
+        EXPECT_EQ(warrior.coins, c.coins_after) << c.typed;
+        EXPECT_EQ(warrior.coinbank, 77u) << "repayments never touch the balance";
+    }
+}
+
+TEST(Bank, TransferAmounts) {
+    struct Case {
+        uint32_t banked, typed;
+        bool allowed;
+        uint32_t amount;
+    } cases[] = {
+        {0, 1, false, 0},  // "1" with an empty account is refused before meaning "all"
+        {0, 0, true, 0},       {300, 0, true, 0},     {300, 1, true, 300},
+        {300, 120, true, 120}, {300, 300, true, 300}, {300, 301, false, 0},
+    };
+    for (const Case& c : cases) {
+        play warrior = Warrior(0, c.banked);
+        uint32_t amount = 0;
+        EXPECT_EQ(TransferAmount(warrior, c.typed, amount), c.allowed)
+            << c.banked << " " << c.typed;
+        if (c.allowed) {
+            EXPECT_EQ(amount, c.amount) << c.typed;
+        }
+    }
+    EXPECT_EQ(TransferFits(Warrior(0, 100), 500), 500u);
+    EXPECT_EQ(TransferFits(Warrior(0, 3999999800u), 500), 200u);
+    EXPECT_EQ(TransferFits(Warrior(0, 4100000000u), 500), 0u);
+}
+
+TEST(Bank, TransferRecipients) {
+    std::vector<play> roster(6);
+    const char* names[] = {"DELETED", "Brakka", "", "Bramble", "brandt", "Quint"};
+    for (size_t n = 0; n < roster.size(); ++n) {
+        roster[n].record = static_cast<int32_t>(n);
+        std::strcpy(roster[n].name, names[n]);
+    }
+    struct Case {
+        const char* typed;
+        int32_t sender;
+        int found;
+    } cases[] = {
+        {"bra", 5, 1},                    // first in roster order, any case
+        {"BRAM", 5, 3},   {"bra", 1, 3},  // the sender's own record is passed over
+        {"", 1, 3},        // an empty name: the first other resident, purged slots passed
+        {"DEL", 5, -1},    // a purged slot is nobody
+        {"Quint", 5, -1},  // only himself
+        {"Zed", 1, -1},   {"brandtx", 1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TransferRecipient(roster, c.typed, c.sender), c.found)
+            << '"' << c.typed << "\" from " << c.sender;
+}
+
+}  // namespace
