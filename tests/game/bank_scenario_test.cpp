@@ -2,8 +2,11 @@
 // what lands in the roster and the mailboxes. A transfer reaches a recipient who is on
 // line on another node at that moment.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +64,15 @@ struct BankTown {
         options.args = {dir.write_config(config, "NODE" + std::to_string(node) + ".CFG")};
         options.env = {{"FELLGARD_DELAY_SCALE", "0"}};
         return std::make_unique<Session>(dir, options);
+    }
+
+    // Another node's change to resident n's stored record, made from the game directory.
+    void change(int n, const std::function<bool(play&)>& what) const {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        RosterUpdate(n, what);
+        ASSERT_EQ(chdir(cwd), 0);
     }
 
     play stored(int n) const {
@@ -208,6 +220,20 @@ TEST(BankScenario, HealersAndChurch) {
     ASSERT_TRUE(door->wait_for("Brakka, you look fine to us. No healing necessary."))
         << door->describe();
     door->type(" ");
+    // Hurt on another node, he is healed for what is missing at 5 coins a point.
+    town.change(kBanker, [](play& p) {
+        p.hitpoints = 3;
+        return true;
+    });
+    STEP(*door, "Hit points cost 5 to heal.", "R");
+    STEP(*door, "[Q]uit to BBS.", "H");
+    STEP(*door, "Hit points cost 5 to heal.", "H");
+    ASSERT_TRUE(door->wait_for("You are healed for 7 hit points...")) << door->describe();
+    EXPECT_TRUE(door->screen().contains("sore and aching body. . . . . . .")) << door->describe();
+    door->type(" ");
+    ASSERT_TRUE(door->wait_for("Hit points cost 5 to heal.")) << door->describe();
+    EXPECT_EQ(+town.stored(kBanker).hitpoints, 10);
+    EXPECT_EQ(+town.stored(kBanker).coins, 965u);
     STEP(*door, "Hit points cost 5 to heal.", "R");
 
     STEP(*door, "[Q]uit to BBS.", "C");
