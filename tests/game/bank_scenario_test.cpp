@@ -91,6 +91,14 @@ struct BankTown {
         (door).type(" ");                                          \
     } while (0)
 
+// Waits until `message` has left the screen and `menu` is drawn again: the place's next
+// pass, which writes the record before it draws.
+#define BACK_AT(door, message, menu)                                                          \
+    ASSERT_TRUE((door).wait_until(                                                            \
+        [&] { return !(door).screen().contains(message) && (door).screen().contains(menu); }, \
+        menu))                                                                                \
+        << (door).describe()
+
 constexpr const char* kBankMenu = "[T]ransfer coins.";
 
 TEST(BankScenario, DepositWithdrawBorrowAndRepay) {
@@ -231,7 +239,7 @@ TEST(BankScenario, HealersAndChurch) {
     ASSERT_TRUE(door->wait_for("You are healed for 7 hit points...")) << door->describe();
     EXPECT_TRUE(door->screen().contains("sore and aching body. . . . . . .")) << door->describe();
     door->type(" ");
-    ASSERT_TRUE(door->wait_for("Hit points cost 5 to heal.")) << door->describe();
+    BACK_AT(*door, "You are healed for", "Hit points cost 5 to heal.");
     EXPECT_EQ(+town.stored(kBanker).hitpoints, 10);
     EXPECT_EQ(+town.stored(kBanker).coins, 965u);
     STEP(*door, "Hit points cost 5 to heal.", "R");
@@ -251,7 +259,7 @@ TEST(BankScenario, HealersAndChurch) {
     STEP(*door, "Do you have an Artifact to offer ?", "Y");
     ASSERT_TRUE(door->wait_for("My son, you do not have any artifacts.")) << door->describe();
     door->type(" ");
-    ASSERT_TRUE(door->wait_for("[P]ray at the alter.")) << door->describe();
+    BACK_AT(*door, "My son", "[P]ray at the alter.");
     play stored = town.stored(kBanker);
     EXPECT_EQ(+stored.luck, 5);
     EXPECT_EQ(+stored.weaponb, 1);
