@@ -10,11 +10,14 @@
 #include <string>
 
 #include "door/terminal.h"
+#include "game/combat/battle.h"
 #include "game/core/flow.h"
 #include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/random.h"
 #include "game/core/roster.h"
+#include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/town/town.h"
 
@@ -117,6 +120,35 @@ int TransferRecipient(const std::vector<play>& roster, const char* typed, int32_
         if (strncasecmp(resident.name, typed, length) == 0) return static_cast<int>(n);
     }
     return -1;
+}
+
+uint32_t HoldUpShare(uint32_t coins, int roll) {
+    return static_cast<uint32_t>(uint64_t{coins} * static_cast<uint64_t>(ClampIndex(roll, 100)) /
+                                 100);
+}
+
+uint64_t HoldUpHaul(const char* robber) {
+    size_t residents = RosterLoad().size();
+    uint64_t haul = 0;
+    for (size_t n = 0; n < residents; ++n) {
+        bool robbed = false;
+        uint32_t share = 0;
+        int32_t record = static_cast<int32_t>(n);
+        RosterUpdate(record, [&](play& victim) {
+            if (std::strcmp(victim.name, DELETED_NAME) == 0) return false;
+            share = HoldUpShare(victim.coins, dice::random(100));
+            victim.coins -= share;
+            robbed = true;
+            return true;
+        });
+        if (!robbed) continue;
+        haul += share;
+        char text[96];
+        snprintf(text, sizeof text, "%s has robbed the bank and you lost %lu!", robber,
+                 static_cast<unsigned long>(share));
+        notice("The Bank", -1, MailboxName(record).c_str(), text);
+    }
+    return haul;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -354,9 +386,43 @@ void TransferCoins() {
     keywait();
 }
 
-// The hold-up is offered to a lucky warrior who has never robbed the bank.
+// The hold-up is offered to a lucky warrior who has never robbed the bank; a warrior of
+// luck 15 is not shown it, yet may still try.
 bool HoldUpOffered() {
     return DMK.luck > 15 && DMK.equipment[EQUIP_HELDUP] == 0;
+}
+
+bool HoldUpAllowed() {
+    return DMK.luck >= 15 && DMK.equipment[EQUIP_HELDUP] == 0;
+}
+
+// A line of the town's news that begins with the warrior's name.
+void News(const char* after_name) {
+    happen((WarriorName() + after_name).c_str());
+}
+
+void HoldUp() {
+    if (!HoldUpAllowed()) return;
+    enemy guard;
+    look(guard);
+    if (battle(guard) != BATTLE_WON) {
+        News(" has been killed trying to rob the bank!");
+        return;
+    }
+    TDSetColor(10, 0);
+    TDPuts("\nYou have beaten the guard!!!\n");
+    TDSetColor(15, 0);
+    TDPuts("\nPlease wait while, collecting coins...\n\n");
+    DMK.equipment[EQUIP_HELDUP] = 1;
+    std::string name = WarriorName();
+    uint64_t haul = HoldUpHaul(name.c_str());
+    DMK.coins = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{DMK.coins} + haul, BANK_CEILING));
+    // His own share came out of his stored record: the write merges it with the haul.
+    pwrite(DMK);
+    TDSetColor(10, 0);
+    TDPrintf("You gained %lu coins for the hold up.\n\n", static_cast<unsigned long>(haul));
+    News(" has successfully robbed the bank!");
+    keywait();
 }
 
 const char* BankMenuName() {
@@ -380,7 +446,7 @@ void DrawBankMenu() {
 
 constexpr LocationKey kBankKeys[] = {
     {'D', DepositCoins}, {'W', WithdrawCoins}, {'B', BorrowCoins},
-    {'P', RepayLoan},    {'T', TransferCoins},
+    {'P', RepayLoan},    {'T', TransferCoins}, {'H', HoldUp},
 };
 
 const Location BANK = {

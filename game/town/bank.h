@@ -64,5 +64,15 @@ uint32_t TransferFits(const play& recipient, uint32_t amount);
 // record (coins sent there would vanish). Its index in `roster`, or -1.
 int TransferRecipient(const std::vector<play>& roster, const char* typed, int32_t sender);
 
+// A victim's share of a hold-up: `roll` hundredths (0 to 99) of the coins he carries,
+// rounded down, counted exactly in whole numbers.
+uint32_t HoldUpShare(uint32_t coins, int roll);
+// A robber's take after beating the guard: every resident's stored record but the purged
+// slots loses a share of his carried coins, the robber's own record included, and gets the
+// bank's notice "<robber> has robbed the bank and you lost <share>!" (a share of 0 too).
+// Each record is changed in place under the roster's hold, so residents on line elsewhere
+// lose exactly their share. Returns the sum of the shares.
+uint64_t HoldUpHaul(const char* robber);
+
 // The bank, entered from the town.
 void bank();

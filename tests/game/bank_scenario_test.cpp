@@ -5,8 +5,12 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -47,6 +51,20 @@ struct BankTown {
         residents[kRecipient].coinbank = 40;
         for (play& resident : residents) DateDaysAgo(resident, 1);
         dir.write("PEOPLE.DAT", residents, sizeof residents);
+    }
+
+    // The bank's guard: no teeth, one hit point, no reward; and the battle screen.
+    void post_guard() const {
+        enemy guard{};
+        std::strcpy(guard.name, "Bank Guard");
+        std::strcpy(guard.weapon, "Club");
+        guard.hitpoint = 1;
+        std::string enemies = dir.read("ENEMY.LST");
+        std::memcpy(&enemies[static_cast<size_t>(ENEMY_BANK_GUARD) * sizeof(enemy)], &guard,
+                    sizeof guard);
+        dir.write("ENEMY.LST", enemies);
+        std::ifstream screen(FELLGARD_BUILD_DIR "/world/BATTLE.DSP", std::ios::binary);
+        dir.write("BATTLE.DSP", std::string(std::istreambuf_iterator<char>(screen), {}));
     }
 
     // A caller on his own node, whose board writes its drop file in a folder of its own.
@@ -109,7 +127,7 @@ TEST(BankScenario, DepositWithdrawBorrowAndRepay) {
     ASSERT_TRUE(door->wait_for(kBankMenu)) << door->describe();
     EXPECT_TRUE(door->screen().contains("Coins    On hand : 1000    Banked : 0     Borrowed : 0"))
         << door->describe();
-    EXPECT_FALSE(door->screen().contains("Hold up Bank!"));  // luck 4: not offered
+    EXPECT_FALSE(door->screen().contains("[H]old up Bank!"));  // luck 4: not offered
 
     door->type("D");
     ASK(*door, "how much do you want to deposit (1=All) ?", "300\r",
@@ -215,6 +233,80 @@ TEST(BankScenario, TransferReachesARecipientOnLineElsewhere) {
     EXPECT_FALSE(town.dir.exists("M2.DAT"));
     EXPECT_FALSE(town.dir.exists("M0.DAT"));
     EXPECT_FALSE(town.dir.exists("M1.DAT"));
+}
+
+// The share a hold-up took, as the victim's notice names it.
+uint32_t NoticedShare(const std::string& mailbox) {
+    unsigned long share = 0;
+    size_t at = mailbox.find("you lost ");
+    if (at == std::string::npos || sscanf(mailbox.c_str() + at, "you lost %lu!", &share) != 1)
+        ADD_FAILURE() << "no share in " << mailbox;
+    return static_cast<uint32_t>(share);
+}
+
+TEST(BankScenario, HoldUpFleeThenWinAndTheTownPays) {
+    BankTown town;
+    town.post_guard();
+    std::string roster = town.dir.read("PEOPLE.DAT");
+    roster[kBanker * sizeof(play) + offsetof(play, luck)] = 15;  // may try, is not shown how
+    town.dir.write("PEOPLE.DAT", roster);
+    auto door = town.call(1, "Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "B");
+    ASSERT_TRUE(door->wait_for(kBankMenu)) << door->describe();
+    EXPECT_FALSE(door->screen().contains("[H]old up Bank!"));
+    door->type("H");
+    STEP(*door, "Your command Brakka ?", "R");
+    ASSERT_TRUE(door->wait_for("and hits you for 0 damage!")) << door->describe();
+    // Luckier now: the way is shown.
+    town.change(kBanker, [](play& p) {
+        p.luck = 16;
+        return true;
+    });
+    door->type(" ");
+    ASSERT_TRUE(door->wait_for("[H]old up Bank!")) << door->describe();
+    EXPECT_NE(
+        town.dir.read_text("HAPPEN.DAT").find("Brakka has been killed trying to rob the bank!"),
+        std::string::npos);
+
+    play before[4];
+    for (int n = 0; n < 4; n++) before[n] = town.stored(n);
+    STEP(*door, "[H]old up Bank!", "h");
+    STEP(*door, "Your command Brakka ?", "T");
+    STEP(*door, "You receive 0 coins and 0 experience.", " ");
+    ASSERT_TRUE(door->wait_for("You gained")) << door->describe();
+    EXPECT_TRUE(door->screen().contains("You have beaten the guard!!!")) << door->describe();
+    EXPECT_TRUE(door->screen().contains("Please wait while, collecting coins..."))
+        << door->describe();
+    uint32_t shares[4] = {};
+    uint64_t haul = 0;
+    for (int n = 1; n < 4; n++) {
+        shares[n] = NoticedShare(town.dir.read("M" + std::to_string(n) + ".DAT"));
+        haul += shares[n];
+    }
+    EXPECT_FALSE(town.dir.exists("M0.DAT"));  // the purged slot is nobody
+    EXPECT_TRUE(
+        door->screen().contains("You gained " + std::to_string(haul) + " coins for the hold up."))
+        << door->describe();
+    door->type(" ");
+    BACK_AT(*door, "You gained", kBankMenu);
+    EXPECT_FALSE(door->screen().contains("[H]old up Bank!"));
+    for (int n : {2, 3}) EXPECT_EQ(+town.stored(n).coins, before[n].coins - shares[n]) << n;
+    EXPECT_EQ(+town.stored(0).coins, before[0].coins);
+    // His own share left his stored record; the haul came in whole.
+    play robber = town.stored(kBanker);
+    EXPECT_EQ(+robber.coins, before[kBanker].coins - shares[kBanker] + haul);
+    EXPECT_EQ(+robber.equipment[EQUIP_HELDUP], 1);
+    EXPECT_NE(town.dir.read_text("HAPPEN.DAT").find("Brakka has successfully robbed the bank!"),
+              std::string::npos);
+
+    // Once is all: H now does nothing.
+    size_t seen = door->raw().size();
+    STEP(*door, kBankMenu, "H");
+    STEP(*door, kBankMenu, "R");
+    ASSERT_TRUE(door->wait_for("[Q]uit to BBS.")) << door->describe();
+    EXPECT_EQ(door->raw().find("Your command Brakka ?", seen), std::string::npos);
+    QUIT(*door);
 }
 
 TEST(BankScenario, HealersAndChurch) {

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "game/core/flow.h"
+#include "game/core/random.h"
 #include "game/core/roster.h"
+#include "game/mail/mail.h"
+#include "roster_support.h"
 
 namespace {
 
@@ -215,6 +219,52 @@ TEST(Bank, TransferRecipients) {
     for (const Case& c : cases)
         EXPECT_EQ(TransferRecipient(roster, c.typed, c.sender), c.found)
             << '"' << c.typed << "\" from " << c.sender;
+}
+
+TEST(Bank, HoldUpShares) {
+    struct Case {
+        uint32_t coins;
+        int roll;
+        uint32_t share;
+    } cases[] = {
+        {100, 29, 29},  // exact hundredths, where 29 * 0.01 * 100 in floating point gives 28
+        {100, 0, 0},      {0, 99, 0},
+        {99, 99, 98},     {4000000000u, 99, 3960000000u},  // the product needs more than 32 bits
+        {1000, 150, 990},  // a roll outside the die reads as its top face
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HoldUpShare(c.coins, c.roll), c.share) << c.coins << " " << c.roll;
+}
+
+TEST(Bank, HoldUpTakesEachResidentsShareAndTellsHim) {
+    TempGameDir dir;
+    ResetGameState();
+    play roster[4];
+    NewWarrior(roster[0], 0, "Computer1", "Quint", "Lantern Hill");
+    NewWarrior(roster[1], 1, "Gone", DELETED_NAME, "Lantern Hill");
+    NewWarrior(roster[2], 2, "Test Caller", "Brakka", "Lantern Hill");
+    NewWarrior(roster[3], 3, "Computer2", "Mira", "Lantern Hill");
+    uint32_t coins[] = {1000, 500, 200, 0};
+    for (int n = 0; n < 4; n++) roster[n].coins = coins[n];
+    WriteBytes(ROSTER_FILE, std::string(reinterpret_cast<const char*>(roster), sizeof roster));
+
+    dice::ScriptRolls({50, 10, 99});  // the purged slot draws no share
+    EXPECT_EQ(HoldUpHaul("Brakka"), 520u);
+
+    uint32_t left[] = {500, 500, 180, 0};
+    for (int n = 0; n < 4; n++) {
+        play stored{};
+        ASSERT_TRUE(RosterRead(n, stored));
+        EXPECT_EQ(stored.coins, left[n]) << n;
+    }
+    EXPECT_EQ(ReadBytes("M0.DAT"),
+              NoticeBytes("The Bank", -1, "Brakka has robbed the bank and you lost 500!"));
+    EXPECT_EQ(ReadBytes("M2.DAT"),
+              NoticeBytes("The Bank", -1, "Brakka has robbed the bank and you lost 20!"));
+    EXPECT_EQ(ReadBytes("M3.DAT"),
+              NoticeBytes("The Bank", -1, "Brakka has robbed the bank and you lost 0!"));
+    EXPECT_FALSE(std::filesystem::exists("M1.DAT"));
+    ResetGameState();
 }
 
 }  // namespace
