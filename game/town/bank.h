@@ -1,6 +1,6 @@
 // The town bank: deposits, withdrawals, loans and their repayment, transfers between
-// residents. The sums are plain functions on a record, so that every limit can be tried
-// without a caller on the line; bank() is the place itself.
+// residents and the hold-up. The sums are plain functions on a record, so that every
+// limit can be tried without a caller on the line; bank() is the place itself.
 #pragma once
 
 #include <cstdint>
