@@ -84,20 +84,17 @@ BankResult Borrow(play& warrior, uint32_t amount) {
 }
 
 BankResult Repay(play& warrior, uint32_t amount) {
-    int16_t& loan = warrior.flags[FLAG_LOAN];
+    int16_t loan = warrior.flags[FLAG_LOAN];
     if (loan < 1) return {BANK_NO_LOAN, 0};
     if (amount == 0) return {BANK_CANCELLED, 0};
     uint32_t owed = static_cast<uint32_t>(loan);
-    if (amount == 1) {
-        uint32_t paid = std::min(owed, warrior.coins);
-        loan = static_cast<int16_t>(owed - paid);
-        warrior.coins -= paid;
-        return {paid < owed ? BANK_PARTLY : BANK_ALL, paid};
-    }
-    if (amount > warrior.coins) return {BANK_TOO_MUCH, amount};
-    uint32_t paid = std::min(owed, amount);
-    loan = static_cast<int16_t>(owed - paid);
-    warrior.coins -= paid;
+    uint32_t coins = warrior.coins;
+    if (amount != 1 && amount > coins) return {BANK_TOO_MUCH, amount};
+    // "1" pays what the coins cover of the whole loan; a larger amount no more than the loan.
+    uint32_t paid = std::min(owed, amount == 1 ? coins : amount);
+    warrior.flags[FLAG_LOAN] = static_cast<int16_t>(owed - paid);
+    warrior.coins = coins - paid;
+    if (amount == 1) return {paid < owed ? BANK_PARTLY : BANK_ALL, paid};
     return {BANK_DONE, paid};
 }
 
@@ -329,7 +326,7 @@ void RepayLoan() {
 // somebody else meanwhile gets nothing. Returns the coins moved.
 uint32_t SendCoins(int32_t record, const char* name, uint32_t amount) {
     pwrite(DMK);  // the balance as it stands now, other nodes' changes included
-    amount = std::min(amount, DMK.coinbank);
+    amount = std::min(amount, uint32_t{DMK.coinbank});
     uint32_t moved = 0;
     RosterUpdate(record, [&](play& recipient) {
         if (std::strcmp(recipient.name, name) != 0) return false;

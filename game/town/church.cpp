@@ -14,8 +14,8 @@
 namespace {
 
 // One more, but never past what the field holds.
-void GrowByOne(int16_t& value) {
-    if (value < INT16_MAX) value++;
+int16_t OneMore(int16_t value) {
+    return value < INT16_MAX ? static_cast<int16_t>(value + 1) : value;
 }
 
 }  // namespace
@@ -23,9 +23,9 @@ void GrowByOne(int16_t& value) {
 bool Bless(play& warrior, Offering offering) {
     if (warrior.artifact < 1) return false;
     warrior.artifact--;
-    if (offering == WEAPON_BLESSING) GrowByOne(warrior.weaponb);
-    if (offering == ARMOUR_BLESSING) GrowByOne(warrior.armourb);
-    if (offering == PRAYER) GrowByOne(warrior.luck);
+    if (offering == WEAPON_BLESSING) warrior.weaponb = OneMore(warrior.weaponb);
+    if (offering == ARMOUR_BLESSING) warrior.armourb = OneMore(warrior.armourb);
+    if (offering == PRAYER) warrior.luck = OneMore(warrior.luck);
     return true;
 }
 

@@ -74,8 +74,8 @@ TEST(Bank, Deposits) {
         BankResult result = Deposit(warrior, c.typed);
         EXPECT_EQ(result.outcome, c.outcome) << c.coins << " " << c.banked << " " << c.typed;
         EXPECT_EQ(result.amount, c.moved) << c.typed;
-        EXPECT_EQ(warrior.coins, c.coins_after) << c.typed;
-        EXPECT_EQ(warrior.coinbank, c.banked_after) << c.typed;
+        EXPECT_EQ(+warrior.coins, c.coins_after) << c.typed;
+        EXPECT_EQ(+warrior.coinbank, c.banked_after) << c.typed;
     }
 }
 
@@ -95,8 +95,8 @@ TEST(Bank, Withdrawals) {
         BankResult result = Withdraw(warrior, c.typed);
         EXPECT_EQ(result.outcome, c.outcome) << c.coins << " " << c.banked << " " << c.typed;
         EXPECT_EQ(result.amount, c.moved) << c.typed;
-        EXPECT_EQ(warrior.coins, c.coins_after) << c.typed;
-        EXPECT_EQ(warrior.coinbank, c.banked_after) << c.typed;
+        EXPECT_EQ(+warrior.coins, c.coins_after) << c.typed;
+        EXPECT_EQ(+warrior.coinbank, c.banked_after) << c.typed;
     }
 }
 
@@ -135,9 +135,9 @@ TEST(Bank, Loans) {
         BankResult result = Borrow(warrior, c.typed);
         EXPECT_EQ(result.outcome, c.outcome) << c.level << " " << c.loan << " " << c.typed;
         EXPECT_EQ(result.amount, c.amount) << c.typed;
-        EXPECT_EQ(warrior.flags[FLAG_LOAN], c.loan_after) << c.typed;
-        EXPECT_EQ(warrior.coinbank, c.banked_after) << c.typed;
-        EXPECT_EQ(warrior.coins, 0u);
+        EXPECT_EQ(+warrior.flags[FLAG_LOAN], c.loan_after) << c.typed;
+        EXPECT_EQ(+warrior.coinbank, c.banked_after) << c.typed;
+        EXPECT_EQ(+warrior.coins, 0u);
     }
 }
 
@@ -167,9 +167,9 @@ TEST(Bank, Repayments) {
         BankResult result = Repay(warrior, c.typed);
         EXPECT_EQ(result.outcome, c.outcome) << c.loan << " " << c.coins << " " << c.typed;
         EXPECT_EQ(result.amount, c.paid) << c.typed;
-        EXPECT_EQ(warrior.flags[FLAG_LOAN], c.loan_after) << c.typed;
-        EXPECT_EQ(warrior.coins, c.coins_after) << c.typed;
-        EXPECT_EQ(warrior.coinbank, 77u) << "repayments never touch the balance";
+        EXPECT_EQ(+warrior.flags[FLAG_LOAN], c.loan_after) << c.typed;
+        EXPECT_EQ(+warrior.coins, c.coins_after) << c.typed;
+        EXPECT_EQ(+warrior.coinbank, 77u) << "repayments never touch the balance";
     }
 }
 
@@ -255,7 +255,7 @@ TEST(Bank, HoldUpTakesEachResidentsShareAndTellsHim) {
     for (int n = 0; n < 4; n++) {
         play stored{};
         ASSERT_TRUE(RosterRead(n, stored));
-        EXPECT_EQ(stored.coins, left[n]) << n;
+        EXPECT_EQ(+stored.coins, left[n]) << n;
     }
     EXPECT_EQ(ReadBytes("M0.DAT"),
               NoticeBytes("The Bank", -1, "Brakka has robbed the bank and you lost 500!"));

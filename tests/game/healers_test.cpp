@@ -43,8 +43,8 @@ TEST(Healers, HealsWhatTheCoinsPayForUpToTheMaximum) {
         warrior.maxhitpoints = c.maxhitpoints;
         warrior.coins = c.coins;
         EXPECT_EQ(Heal(warrior, c.price), c.healed) << c.hitpoints << "/" << c.maxhitpoints;
-        EXPECT_EQ(warrior.hitpoints, c.hitpoints_after) << c.hitpoints << "/" << c.maxhitpoints;
-        EXPECT_EQ(warrior.coins, c.coins_after) << c.hitpoints << "/" << c.maxhitpoints;
+        EXPECT_EQ(+warrior.hitpoints, c.hitpoints_after) << c.hitpoints << "/" << c.maxhitpoints;
+        EXPECT_EQ(+warrior.coins, c.coins_after) << c.hitpoints << "/" << c.maxhitpoints;
     }
 }
 
@@ -57,20 +57,20 @@ TEST(Church, EachOfferingTakesOneArtifactForOneGain) {
     EXPECT_TRUE(Bless(warrior, WEAPON_BLESSING));
     EXPECT_TRUE(Bless(warrior, ARMOUR_BLESSING));
     EXPECT_TRUE(Bless(warrior, PRAYER));
-    EXPECT_EQ(warrior.weaponb, 3);
-    EXPECT_EQ(warrior.armourb, 2);
-    EXPECT_EQ(warrior.luck, 16);
-    EXPECT_EQ(warrior.artifact, 0);
+    EXPECT_EQ(+warrior.weaponb, 3);
+    EXPECT_EQ(+warrior.armourb, 2);
+    EXPECT_EQ(+warrior.luck, 16);
+    EXPECT_EQ(+warrior.artifact, 0);
     // Without an artifact nothing changes.
     for (Offering offering : {WEAPON_BLESSING, ARMOUR_BLESSING, PRAYER})
         EXPECT_FALSE(Bless(warrior, offering));
-    EXPECT_EQ(warrior.weaponb, 3);
-    EXPECT_EQ(warrior.armourb, 2);
-    EXPECT_EQ(warrior.luck, 16);
-    EXPECT_EQ(warrior.artifact, 0);
+    EXPECT_EQ(+warrior.weaponb, 3);
+    EXPECT_EQ(+warrior.armourb, 2);
+    EXPECT_EQ(+warrior.luck, 16);
+    EXPECT_EQ(+warrior.artifact, 0);
     warrior.artifact = -2;
     EXPECT_FALSE(Bless(warrior, PRAYER));
-    EXPECT_EQ(warrior.artifact, -2);
+    EXPECT_EQ(+warrior.artifact, -2);
 }
 
 TEST(Church, BonusesGrowWithoutWrapping) {
@@ -79,8 +79,8 @@ TEST(Church, BonusesGrowWithoutWrapping) {
     warrior.luck = INT16_MAX - 1;
     EXPECT_TRUE(Bless(warrior, PRAYER));
     EXPECT_TRUE(Bless(warrior, PRAYER));
-    EXPECT_EQ(warrior.luck, INT16_MAX);
-    EXPECT_EQ(warrior.artifact, 0);
+    EXPECT_EQ(+warrior.luck, INT16_MAX);
+    EXPECT_EQ(+warrior.artifact, 0);
 }
 
 }  // namespace
