@@ -292,7 +292,7 @@ TEST(BankScenario, HoldUpFleeThenWinAndTheTownPays) {
     BACK_AT(*door, "You gained", kBankMenu);
     EXPECT_FALSE(door->screen().contains("[H]old up Bank!"));
     for (int n : {2, 3}) EXPECT_EQ(+town.stored(n).coins, before[n].coins - shares[n]) << n;
-    EXPECT_EQ(+town.stored(0).coins, before[0].coins);
+    EXPECT_EQ(+town.stored(0).coins, +before[0].coins);
     // His own share left his stored record; the haul came in whole.
     play robber = town.stored(kBanker);
     EXPECT_EQ(+robber.coins, before[kBanker].coins - shares[kBanker] + haul);
