@@ -35,8 +35,8 @@ int32_t battletake(const enemy& monster) {
 
 uint32_t RewardTotal(uint32_t carried, int32_t reward, bool& capped) {
     int64_t total = static_cast<int64_t>(carried) + reward;
-    capped = total > static_cast<int64_t>(CARRY_CAP);
-    return static_cast<uint32_t>(std::clamp<int64_t>(total, 0, CARRY_CAP));
+    capped = total > static_cast<int64_t>(TOWN_CEILING);
+    return static_cast<uint32_t>(std::clamp<int64_t>(total, 0, TOWN_CEILING));
 }
 
 int32_t HitPointsAfter(int32_t hitpoints, int32_t blow) {

@@ -7,9 +7,6 @@
 
 #include "game/core/records.h"
 
-// The most coins or experience a warrior can carry: a reward stops there.
-inline constexpr uint32_t CARRY_CAP = 4000000000u;
-
 // The sum of `count` dice of `sides` sides, rolled one after the other; each die shows 0 to
 // sides - 1. No dice (a count of 0 or less) or dice of no sides give 0.
 int32_t DiceThrow(int16_t count, int16_t sides);
@@ -26,7 +23,7 @@ int32_t battlehit(const enemy& monster);
 int32_t battletake(const enemy& monster);
 
 // Coins or experience after a reward is added: the true sum, never below 0 (a monster's
-// reward may be negative) and never above CARRY_CAP. `capped` tells whether the cap cut it.
+// reward may be negative) and never above TOWN_CEILING. `capped` tells whether the cap cut it.
 uint32_t RewardTotal(uint32_t carried, int32_t reward, bool& capped);
 
 // What a blow leaves of `hitpoints`: lowered by `blow` (a blow below 0 takes nothing), not

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The most coins or experience the town lets a warrior hold.
-constexpr int64_t kTownCeiling = 4000000000;
-
 // An amount: what each side moved it by since the base counts. Only when both moved it
 // does the sum need bounds.
 int64_t Add(int64_t base, int64_t ours, int64_t stored, int64_t low, int64_t high) {
@@ -20,9 +17,9 @@ int64_t Add(int64_t base, int64_t ours, int64_t stored, int64_t low, int64_t hig
 // Coins and experience stay within the town's ceiling, unless a side had already passed
 // it (some ways of the game do not cap); then they only never wrap.
 uint32_t AddUnsigned(uint32_t base, uint32_t ours, uint32_t stored) {
-    int64_t high = std::max<int64_t>({kTownCeiling, ours, stored}) > kTownCeiling
+    int64_t high = std::max<int64_t>({TOWN_CEILING, ours, stored}) > TOWN_CEILING
                        ? int64_t{UINT32_MAX}
-                       : kTownCeiling;
+                       : TOWN_CEILING;
     return static_cast<uint32_t>(Add(base, ours, stored, 0, high));
 }
 

@@ -160,6 +160,9 @@ static_assert(offsetof(HOUSE, WP) == 384);
 // Sizes and counts of the files made of these records.
 inline constexpr int ROSTER_MAX = 150;  // residents the town holds
 inline constexpr int LEVEL_COUNT = 20;  // levels 0 to 19
+// The most coins, banked coins or experience that rewards, deposits, trades and hold-ups
+// leave a warrior with.
+inline constexpr uint32_t TOWN_CEILING = 4000000000u;
 inline constexpr int LEVEL_NAME_SIZE = 25;
 inline constexpr int ENEMY_COUNT = 5021;        // records 0 to 5020 of "ENEMY.LST"
 inline constexpr int ENEMY_AREA_STRIDE = 1000;  // hunting area a starts at a * 1000

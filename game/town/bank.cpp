@@ -42,7 +42,7 @@ namespace {
 
 // Coins that `held` can still grow by before it reaches the ceiling.
 uint32_t RoomUnder(uint32_t held) {
-    return held >= BANK_CEILING ? 0 : BANK_CEILING - held;
+    return held >= TOWN_CEILING ? 0 : TOWN_CEILING - held;
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ void DepositCoins() {
             TDSetColor(15, 0);
             TDPuts("\n\nWait a minute, the most you can have in the\n");
             TDPrintf("bank is %lu. I will put in %lu for you.",
-                     static_cast<unsigned long>(BANK_CEILING),
+                     static_cast<unsigned long>(TOWN_CEILING),
                      static_cast<unsigned long>(result.amount));
             TDPuts("\n\n");  // the key-wait's prompt would write over the line otherwise
             break;
@@ -233,7 +233,7 @@ void WithdrawCoins() {
         case BANK_CAPPED:
             TDSetColor(15, 0);
             TDPrintf("\n\nWait a minute, the most you can carry is %lu.\n",
-                     static_cast<unsigned long>(BANK_CEILING));
+                     static_cast<unsigned long>(TOWN_CEILING));
             TDPrintf("Here are %lu coins, the rest stays in the bank.\n\n", moved);
             break;
         case BANK_ALL:
@@ -413,7 +413,7 @@ void HoldUp() {
     DMK.equipment[EQUIP_HELDUP] = 1;
     std::string name = WarriorName();
     uint64_t haul = HoldUpHaul(name.c_str());
-    DMK.coins = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{DMK.coins} + haul, BANK_CEILING));
+    DMK.coins = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{DMK.coins} + haul, TOWN_CEILING));
     // His own share came out of his stored record: the write merges it with the haul.
     pwrite(DMK);
     TDSetColor(10, 0);

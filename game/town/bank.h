@@ -8,9 +8,6 @@
 
 #include "game/core/records.h"
 
-// The most coins the bank keeps for a warrior, and the most he may carry away from it.
-inline constexpr uint32_t BANK_CEILING = 4000000000u;
-
 // What the warrior typed at an amount prompt, read the way the bank always has: blanks,
 // a sign and digits, anything after them ignored; empty or non-numeric text is 0. A
 // negative amount or one past 32 bits counts as more than anyone has (4,294,967,295), so
@@ -40,13 +37,13 @@ struct BankResult {
 };
 
 // Coins on hand into the bank. "1" puts in all of them, a larger amount exactly that
-// many; either way the balance stops at BANK_CEILING and the rest stays on hand.
+// many; either way the balance stops at TOWN_CEILING and the rest stays on hand.
 BankResult Deposit(play& warrior, uint32_t amount);
-// Coins out of the bank onto the warrior ("1" is all); he carries at most BANK_CEILING,
+// Coins out of the bank onto the warrior ("1" is all); he carries at most TOWN_CEILING,
 // whatever would pass it stays in the bank.
 BankResult Withdraw(play& warrior, uint32_t amount);
 // A loan: the coins go into the bank and the debt grows; the debt may not pass the
-// limit of the warrior's level, and the balance stops at BANK_CEILING (only what fits is
+// limit of the warrior's level, and the balance stops at TOWN_CEILING (only what fits is
 // lent).
 BankResult Borrow(play& warrior, uint32_t amount);
 // A repayment from the coins on hand ("1" pays what can be paid of the whole loan). A

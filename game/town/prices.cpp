@@ -16,7 +16,7 @@ bool CanPay(uint32_t coins, int64_t price) {
 uint32_t PurseAfter(uint32_t coins, int64_t change) {
     int64_t purse = static_cast<int64_t>(coins) + change;
     if (purse < 0) return 0;
-    int64_t most = std::max<int64_t>(PURSE_MOST, coins);
+    int64_t most = std::max<int64_t>(TOWN_CEILING, coins);
     return static_cast<uint32_t>(change > 0 ? std::min(purse, most) : purse);
 }
 

@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <string>
 
-// The most coins a warrior carries after a sale or a trade: a purse already fuller than
-// this (from elsewhere) is never cut down by a shop.
-inline constexpr int64_t PURSE_MOST = 4000000000;
+#include "game/core/records.h"
 
 // What a keeper offers for an item whose list price is `cost`: 35 percent of it, the
 // fraction dropped (toward zero for a negative price).
@@ -22,7 +20,7 @@ int64_t TradeInValue(int32_t cost);
 bool CanPay(uint32_t coins, int64_t price);
 
 // The purse after it changes by `change` (negative: paid out): never below 0, and a rise
-// never takes it past PURSE_MOST (or past what it already held, when that was more).
+// never takes it past TOWN_CEILING (or past what it already held, when that was more).
 uint32_t PurseAfter(uint32_t coins, int64_t change);
 
 // A whole number typed by the caller, read the way the town always read numbers: blanks

@@ -100,10 +100,10 @@ TEST_F(CombatTest, RewardsStopAtTheCapAndNeverWrapOrGoBelowNothing) {
         bool capped;
     } const cases[] = {
         {0, 100, 100, false},
-        {3999999000u, 5000, CARRY_CAP, true},
-        {3999999000u, 1000, CARRY_CAP, false},  // exactly the cap is no excess
-        {4294967000u, 1000, CARRY_CAP, true},   // would wrap 32 bits
-        {3999999999u, INT32_MAX, CARRY_CAP, true},
+        {3999999000u, 5000, TOWN_CEILING, true},
+        {3999999000u, 1000, TOWN_CEILING, false},  // exactly the cap is no excess
+        {4294967000u, 1000, TOWN_CEILING, true},   // would wrap 32 bits
+        {3999999999u, INT32_MAX, TOWN_CEILING, true},
         {100, -500, 0, false},  // a monster with a negative reward takes no more than there is
         {100, -50, 50, false},
     };
@@ -446,7 +446,7 @@ TEST_F(BattleTest, TheCoinsStopAtTheCapButTheFullRewardIsShown) {
     wolf.hitpoint = 1;
     wolf.coins = 5000;
     EXPECT_EQ(Fight("A ", {1}), BATTLE_WON);
-    EXPECT_EQ(+DMK.coins, CARRY_CAP);
+    EXPECT_EQ(+DMK.coins, TOWN_CEILING);
     EXPECT_EQ(Row(18, 1, 44), "You are carrying all the coins you can hold.");
     EXPECT_EQ(Row(19, 1, 40), "You receive 5000 coins and 11 experience");
 }
