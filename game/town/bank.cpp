@@ -47,28 +47,39 @@ uint32_t RoomUnder(uint32_t held) {
 
 }  // namespace
 
-BankResult Deposit(play& warrior, uint32_t amount) {
+namespace {
+
+// Moves coins from one of the warrior's purses to the other ("1" is all of them), never
+// filling the other past the ceiling: what does not fit stays where it was.
+BankResult MoveCoins(uint32_t& from, uint32_t& to, uint32_t amount) {
     if (amount == 0) return {BANK_CANCELLED, 0};
     bool all = amount == 1;
-    if (!all && amount > warrior.coins) return {BANK_TOO_MUCH, amount};
-    uint32_t wanted = all ? warrior.coins : amount;
-    uint32_t moved = std::min(wanted, RoomUnder(warrior.coinbank));
-    warrior.coins -= moved;
-    warrior.coinbank += moved;
+    if (!all && amount > from) return {BANK_TOO_MUCH, amount};
+    uint32_t wanted = all ? from : amount;
+    uint32_t moved = std::min(wanted, RoomUnder(to));
+    from -= moved;
+    to += moved;
     if (moved < wanted) return {BANK_CAPPED, moved};
     return {all ? BANK_ALL : BANK_DONE, moved};
 }
 
+}  // namespace
+
+// The record is packed: its purses are copied out, moved between and copied back.
+BankResult Deposit(play& warrior, uint32_t amount) {
+    uint32_t coins = warrior.coins, banked = warrior.coinbank;
+    BankResult result = MoveCoins(coins, banked, amount);
+    warrior.coins = coins;
+    warrior.coinbank = banked;
+    return result;
+}
+
 BankResult Withdraw(play& warrior, uint32_t amount) {
-    if (amount == 0) return {BANK_CANCELLED, 0};
-    bool all = amount == 1;
-    if (!all && amount > warrior.coinbank) return {BANK_TOO_MUCH, amount};
-    uint32_t wanted = all ? warrior.coinbank : amount;
-    uint32_t moved = std::min(wanted, RoomUnder(warrior.coins));
-    warrior.coinbank -= moved;
-    warrior.coins += moved;
-    if (moved < wanted) return {BANK_CAPPED, moved};
-    return {all ? BANK_ALL : BANK_DONE, moved};
+    uint32_t coins = warrior.coins, banked = warrior.coinbank;
+    BankResult result = MoveCoins(banked, coins, amount);
+    warrior.coins = coins;
+    warrior.coinbank = banked;
+    return result;
 }
 
 BankResult Borrow(play& warrior, uint32_t amount) {
