@@ -1,6 +1,6 @@
 // The wharf district: a street of shops down by the water. Its shops, the casino and the
 // docks add their keys as they open; S, which the menu does not show, searches the
-// streets once that has been built.
+// streets (game/encounters/streets.cpp).
 #include "game/town/wharf.h"
 
 #include "game/core/records.h"
