@@ -32,9 +32,9 @@ bool KeyHidden(const Location& place, int key) {
     return false;
 }
 
-LocationAction OwnKey(const Location& place, int key) {
+const LocationKey* OwnKey(const Location& place, int key) {
     for (const LocationKey& own : place.keys)
-        if (own.key == key) return own.act;
+        if (own.key == key) return &own;
     return nullptr;
 }
 
@@ -78,8 +78,9 @@ void Visit(const Location& place) {
         ShowMenu(place);
         int key = MenuKey();
         if (CommonKey(key) || KeyHidden(place, key)) continue;
-        if (LocationAction act = OwnKey(place, key)) {
-            act();
+        if (const LocationKey* own = OwnKey(place, key)) {
+            own->act();
+            if (own->leaves) return;
         } else if (LocationAction enter = EntranceOf(place, key)) {
             enter();
         } else if (KeyAmong(place.leave, key)) {

@@ -27,10 +27,12 @@ struct MenuItem {
     bool (*shown)() = nullptr;
 };
 
-// A key of the place itself and what it does; the loop goes on afterwards.
+// A key of the place itself and what it does; the loop goes on afterwards, unless the
+// key `leaves` the place once it is done (the school's trial).
 struct LocationKey {
     int key;
     LocationAction act;
+    bool leaves = false;
 };
 
 // Keys that lead out of most places.

@@ -59,7 +59,8 @@ constexpr MenuItem kHallItems[] = {
     {'*', "Hidden.", Never},
 };
 constexpr LocationKey kHallKeys[] = {
-    {'A', ActA}, {'S', ActA}, {'H', ActHidden}, {'D', EndDay}, {'W', Wander}, {'C', NoteWhere},
+    {'A', ActA},   {'S', ActA},      {'H', ActHidden},  {'D', EndDay},
+    {'W', Wander}, {'C', NoteWhere}, {'L', ActA, true},
 };
 
 const Location HALL = {
@@ -108,6 +109,8 @@ TEST_F(LocationTest, KeysActEnterLeaveOrDoNothing) {
         {&HALL, "hsR", "a"},
         // A place with no way out stays through R and Enter; entrances are per place.
         {&SEALED_HALL, "R\rbaD", "ad"},
+        // A key that leaves once it is done, even where nothing else leads out.
+        {&SEALED_HALL, "L", "a"},
     };
     for (const Case& c : cases) {
         acted.clear();
