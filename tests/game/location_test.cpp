@@ -12,6 +12,7 @@
 #include "game/core/menu.h"
 #include "game/core/roster.h"
 #include "game/mail/mail.h"
+#include "game/town/school.h"
 #include "game/town/town.h"
 #include "menus_fixture.h"
 
@@ -192,6 +193,7 @@ TEST(Entrances, EachKeyLeadsOneWay) {
     }
     EXPECT_EQ(EntranceOf(TOWN, 'P'), &mail);
     EXPECT_EQ(EntranceOf(TOWN, 'R'), &residential);
+    EXPECT_EQ(EntranceOf(TOWN, 'S'), &school);
     EXPECT_EQ(EntranceOf(TOWN, 'K'), nullptr);
 }
 
