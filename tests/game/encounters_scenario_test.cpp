@@ -42,11 +42,8 @@ TEST(EncountersScenario, TheWharfsStreetsAreSearchedWithS) {
     roster.append(reinterpret_cast<const char*>(&warrior), sizeof warrior);
     dir.write("PEOPLE.DAT", roster);
 
-    dir.write_door_sys();
-    harness::Options options;
-    options.program = harness::dmk2_program();
-    options.args = {dir.write_config()};
-    options.env = {{"FELLGARD_DELAY_SCALE", "0"}, {"FELLGARD_SEED", kFindSeed}};
+    harness::Options options = Dmk2Options(dir);
+    options.env.push_back({"FELLGARD_SEED", kFindSeed});
     Session door(dir, options);
     ENTER_TOWN(door);
     STEP(door, "Cobbled streets", "W");

@@ -50,14 +50,7 @@ struct SchoolTown {
         dir.write("PEOPLE.DAT", residents, sizeof residents);
     }
 
-    std::unique_ptr<Session> call() {
-        dir.write_door_sys();
-        harness::Options options;
-        options.program = harness::dmk2_program();
-        options.args = {dir.write_config()};
-        options.env = {{"FELLGARD_DELAY_SCALE", "0"}};
-        return std::make_unique<Session>(dir, options);
-    }
+    std::unique_ptr<Session> call() { return std::make_unique<Session>(dir, Dmk2Options(dir)); }
 
     play stored() const {
         std::string bytes = dir.read("PEOPLE.DAT");

@@ -6,7 +6,18 @@
 #include <ctime>
 
 #include "game/core/records.h"
+#include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
+
+// How the board starts dmk2 for the caller of `dir`'s DOOR.SYS (the harness's defaults
+// leave out the cosmetic delays).
+inline harness::Options Dmk2Options(harness::GameDir& dir) {
+    dir.write_door_sys();
+    harness::Options options;
+    options.program = harness::dmk2_program();
+    options.args = {dir.write_config()};
+    return options;
+}
 
 // Dates a record's last write `days` days back: a warrior last seen yesterday starts a new
 // day when he calls.

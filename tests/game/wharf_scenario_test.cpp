@@ -43,14 +43,7 @@ struct WharfTown {
         dir.write("PEOPLE.DAT", roster);
     }
 
-    std::unique_ptr<Session> call() {
-        dir.write_door_sys();
-        harness::Options options;
-        options.program = harness::dmk2_program();
-        options.args = {dir.write_config()};
-        options.env = {{"FELLGARD_DELAY_SCALE", "0"}};
-        return std::make_unique<Session>(dir, options);
-    }
+    std::unique_ptr<Session> call() { return std::make_unique<Session>(dir, Dmk2Options(dir)); }
 
     play stored() const {
         play record{};
