@@ -24,8 +24,8 @@ constexpr const char* kSchoolList =
 
 TEST(SchoolList, EntriesInFileOrderAndWhatIsMissingReadsAsNothing) {
     SchoolList full = SchoolParse(kSchoolList);
-    EXPECT_EQ(full.experience[0], 100u);
-    EXPECT_EQ(full.experience[19], 3142177u);
+    EXPECT_EQ(+full.experience[0], 100u);
+    EXPECT_EQ(+full.experience[19], 3142177u);
     EXPECT_EQ(full.moves[3], 3);
     EXPECT_EQ(full.moves[19], 9);
 
@@ -49,7 +49,7 @@ TEST(SchoolList, EntriesInFileOrderAndWhatIsMissingReadsAsNothing) {
     };
     for (const Case& c : cases) {
         SchoolList list = SchoolParse(c.text);
-        EXPECT_EQ(list.experience[c.entry], c.experience) << c.text;
+        EXPECT_EQ(+list.experience[c.entry], c.experience) << c.text;
         EXPECT_EQ(list.moves[c.entry], c.moves) << c.text;
     }
 }
@@ -97,13 +97,13 @@ TEST(SchoolTrial, AWinRaisesTheLevelWithTheNewLevelsEntry) {
         warrior.experience = 777;
         warrior.alive = ALIVE_EXPELLED;
         GainLevel(warrior, list);
-        EXPECT_EQ(warrior.level, c.new_level);
-        EXPECT_EQ(warrior.nextlevel, c.nextlevel) << c.level;
-        EXPECT_EQ(warrior.maxhitpoints, c.new_maxhitpoints) << c.level;
-        EXPECT_EQ(warrior.hitpoints, c.new_maxhitpoints) << c.level;
-        EXPECT_EQ(warrior.flags[FLAG_MOVES], c.moves) << c.level;
-        EXPECT_EQ(warrior.alive, ALIVE_YES);
-        EXPECT_EQ(warrior.experience, 777u) << "experience is kept";
+        EXPECT_EQ(+warrior.level, c.new_level);
+        EXPECT_EQ(+warrior.nextlevel, c.nextlevel) << c.level;
+        EXPECT_EQ(+warrior.maxhitpoints, c.new_maxhitpoints) << c.level;
+        EXPECT_EQ(+warrior.hitpoints, c.new_maxhitpoints) << c.level;
+        EXPECT_EQ(+warrior.flags[FLAG_MOVES], c.moves) << c.level;
+        EXPECT_EQ(+warrior.alive, ALIVE_YES);
+        EXPECT_EQ(+warrior.experience, 777u) << "experience is kept";
     }
 }
 
@@ -125,10 +125,10 @@ TEST(SchoolTrial, AFailureClosesTheSchoolForTheDay) {
         warrior.maxhitpoints = 80;
         warrior.coinbank = 500;
         FailTrial(warrior, c.result);
-        EXPECT_EQ(warrior.alive, ALIVE_EXPELLED) << c.result;
-        EXPECT_EQ(warrior.hitpoints, c.hitpoints) << c.result;
-        EXPECT_EQ(warrior.coinbank, c.coinbank) << c.result;
-        EXPECT_EQ(warrior.level, 4);
+        EXPECT_EQ(+warrior.alive, ALIVE_EXPELLED) << c.result;
+        EXPECT_EQ(+warrior.hitpoints, c.hitpoints) << c.result;
+        EXPECT_EQ(+warrior.coinbank, c.coinbank) << c.result;
+        EXPECT_EQ(+warrior.level, 4);
     }
 }
 
@@ -218,14 +218,14 @@ TEST_F(SchoolTest, TheTrialsFourEnds) {
         Prepare();
         std::string sent = Run(c.keys, c.rolls);
         EXPECT_TRUE(Shows(sent, c.said)) << c.keys << sent;
-        EXPECT_EQ(DMK.level, c.level) << c.keys;
-        EXPECT_EQ(DMK.alive, c.alive) << c.keys;
-        EXPECT_EQ(DMK.hitpoints, c.hitpoints) << c.keys;
-        EXPECT_EQ(DMK.coinbank, c.coinbank) << c.keys;
+        EXPECT_EQ(+DMK.level, c.level) << c.keys;
+        EXPECT_EQ(+DMK.alive, c.alive) << c.keys;
+        EXPECT_EQ(+DMK.hitpoints, c.hitpoints) << c.keys;
+        EXPECT_EQ(+DMK.coinbank, c.coinbank) << c.keys;
         EXPECT_STREQ(DMK.where, "School");
         if (c.alive == ALIVE_EXPELLED) {
-            EXPECT_EQ(Stored().alive, ALIVE_EXPELLED) << "written at once: " << c.keys;
-            EXPECT_EQ(Stored().coinbank, c.coinbank) << c.keys;
+            EXPECT_EQ(+Stored().alive, ALIVE_EXPELLED) << "written at once: " << c.keys;
+            EXPECT_EQ(+Stored().coinbank, c.coinbank) << c.keys;
         }
     }
 }
@@ -243,8 +243,8 @@ TEST_F(SchoolTest, AWinShowsTheNewStatsOverTheBattleScreen) {
                       "Current experience..........100          \n\r"
                       "Experience for next level...265          \n\r\n\r"))
         << sent;
-    EXPECT_EQ(DMK.nextlevel, 265u);
-    EXPECT_EQ(DMK.maxhitpoints, 110);
+    EXPECT_EQ(+DMK.nextlevel, 265u);
+    EXPECT_EQ(+DMK.maxhitpoints, 110);
 }
 
 TEST_F(SchoolTest, TooLittleExperienceIsSentAwayAndNothingChanges) {
@@ -255,9 +255,9 @@ TEST_F(SchoolTest, TooLittleExperienceIsSentAwayAndNothingChanges) {
                       "Cuffs you along side the head...\n\r"))
         << sent;
     EXPECT_TRUE(Shows(sent, "'Get more experience, you insolent little...\n\r\n\r")) << sent;
-    EXPECT_EQ(DMK.alive, ALIVE_YES);
-    EXPECT_EQ(DMK.hitpoints, 40) << "not healed";
-    EXPECT_EQ(DMK.level, 0);
+    EXPECT_EQ(+DMK.alive, ALIVE_YES);
+    EXPECT_EQ(+DMK.hitpoints, 40) << "not healed";
+    EXPECT_EQ(+DMK.level, 0);
 }
 
 TEST_F(SchoolTest, TheQuestionMaster) {
@@ -280,7 +280,7 @@ TEST_F(SchoolTest, TheQuestionMaster) {
         EXPECT_TRUE(Shows(sent, c.welcome)) << sent;
         EXPECT_TRUE(Shows(sent, c.verdict)) << sent;
         EXPECT_TRUE(Shows(sent, "The weapons master takes a swipe at you. . . . . . .")) << sent;
-        EXPECT_EQ(DMK.level, c.level) << "questions change nothing";
+        EXPECT_EQ(+DMK.level, c.level) << "questions change nothing";
     }
 }
 
