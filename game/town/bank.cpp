@@ -175,7 +175,10 @@ unsigned long Banked() {
     return DMK.coinbank;
 }
 
-void StatusLine() {
+// What every counter of the bank starts with: its name in white, then the warrior's coins.
+void CounterHeading(const char* counter) {
+    TDSetColor(15, 0);
+    TDPrintf("\n\n%s...\n", counter);
     TDSetColor(7, 0);
     TDPrintf("Coins    On hand : %lu    Banked : %lu     Borrowed : %d\n\n", OnHand(), Banked(),
              DMK.flags[FLAG_LOAN]);
@@ -197,9 +200,7 @@ void NotThatMuch() {
 }
 
 void DepositCoins() {
-    TDSetColor(15, 0);
-    TDPuts("\n\nDeposit coins...\n");
-    StatusLine();
+    CounterHeading("Deposit coins");
     Say(2, "%s, how much do you want to deposit (1=All) ? ");
     TDSetColor(10, 0);
     BankResult result = Deposit(DMK, ReadAmount());
@@ -230,9 +231,7 @@ void DepositCoins() {
 }
 
 void WithdrawCoins() {
-    TDSetColor(15, 0);
-    TDPuts("\n\nWithdraw coins...\n");
-    StatusLine();
+    CounterHeading("Withdraw coins");
     Say(2, "%s, how much do you want to withdraw (1=ALL) ? ");
     TDSetColor(10, 0);
     BankResult result = Withdraw(DMK, ReadAmount());
@@ -265,9 +264,7 @@ void WithdrawCoins() {
 
 void BorrowCoins() {
     int limit = LoanLimit(DMK.level);
-    TDSetColor(15, 0);
-    TDPuts("\n\nBorrow coins...\n");
-    StatusLine();
+    CounterHeading("Borrow coins");
     TDSetColor(2, 0);
     TDPuts("Interest is compounded daily at 5 percent.\n\n");
     TDPrintf("You can borrow up to %d coins.\n", limit);
@@ -295,9 +292,7 @@ void BorrowCoins() {
 }
 
 void RepayLoan() {
-    TDSetColor(15, 0);
-    TDPuts("\n\nPay loan...\n");
-    StatusLine();
+    CounterHeading("Pay loan");
     if (DMK.flags[FLAG_LOAN] < 1) {
         Say(14, "\n\n%s, you do not have a loan.\n\n");
         keywait();

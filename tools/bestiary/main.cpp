@@ -227,10 +227,10 @@ struct Editor {
         for (;;) {
             switch (GetUpperKey()) {
                 case '6':
-                    MoveTo(position == kLastRecord ? 0 : position + 1);
+                    MoveTo(NextRecord(position, 0, kLastRecord));
                     break;
                 case '4':
-                    MoveTo(position == 0 ? kLastRecord : position - 1);
+                    MoveTo(PreviousRecord(position, 0, kLastRecord));
                     break;
                 case '7':
                     level = (level + 1) % kLevels;

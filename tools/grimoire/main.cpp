@@ -138,10 +138,10 @@ struct Editor {
         for (;;) {
             switch (GetUpperKey()) {
                 case '6':
-                    MoveTo(number == kLast ? kFirst : number + 1);
+                    MoveTo(NextRecord(number, kFirst, kLast));
                     break;
                 case '4':
-                    MoveTo(number == kFirst ? kLast : number - 1);
+                    MoveTo(PreviousRecord(number, kFirst, kLast));
                     break;
                 case '5':
                     Edit();

@@ -9,6 +9,15 @@
 
 namespace listedit {
 
+// The record after `number` in an editor's range first..last, and the one before it;
+// the range wraps around at both ends, as every editor's [6] and [4] keys do.
+inline int NextRecord(int number, int first, int last) {
+    return number >= last ? first : number + 1;
+}
+inline int PreviousRecord(int number, int first, int last) {
+    return number <= first ? last : number - 1;
+}
+
 class ListFile {
    public:
     // `name` as the game spells it; a file of that name in any case is used.

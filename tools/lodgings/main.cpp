@@ -107,10 +107,10 @@ struct Editor {
         for (;;) {
             switch (GetUpperKey()) {
                 case '6':
-                    MoveTo(number == kLast ? 0 : number + 1);
+                    MoveTo(NextRecord(number, 0, kLast));
                     break;
                 case '4':
-                    MoveTo(number == 0 ? kLast : number - 1);
+                    MoveTo(PreviousRecord(number, 0, kLast));
                     break;
                 case '5':
                     Edit();
