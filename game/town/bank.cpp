@@ -17,6 +17,7 @@
 #include "game/core/menu.h"
 #include "game/core/random.h"
 #include "game/core/roster.h"
+#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/town/town.h"
@@ -327,10 +328,12 @@ void RepayLoan() {
 }
 
 // Moves `amount` of the warrior's balance to the resident in roster slot `record`, named
-// `name` when he was chosen. His stored record is changed in place under the roster's
-// hold, so a recipient on line elsewhere keeps the coins; a slot purged or taken by
-// somebody else meanwhile gets nothing. Returns the coins moved.
+// `name` when he was chosen. His stored record is changed in place, so a recipient on line
+// elsewhere keeps the coins; a slot purged or taken by somebody else meanwhile gets
+// nothing. Both records are written under one hold of the whole roster, so no other node
+// ever sees the coins in both accounts or in neither. Returns the coins moved.
 uint32_t SendCoins(int32_t record, const char* name, uint32_t amount) {
+    SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     pwrite(DMK);  // the balance as it stands now, other nodes' changes included
     amount = std::min(amount, uint32_t{DMK.coinbank});
     uint32_t moved = 0;
