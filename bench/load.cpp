@@ -41,10 +41,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/crowd.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
 namespace {
+
+using crowd::LastLine;
+using crowd::MakeTown;
+using crowd::Percentile;
 
 using Clock = std::chrono::steady_clock;
 constexpr harness::Timeout kPatience{180000};  // a full town on two cores is slow to start
@@ -67,20 +72,6 @@ struct Results {
         if (!failure.empty()) failures.push_back(failure);
     }
 };
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t at = static_cast<size_t>(fraction * static_cast<double>(values.size()));
-    return values[std::min(at, values.size() - 1)];
-}
-
-// The last row of the screen with something on it, to say where a caller stopped.
-std::string LastLine(const harness::Screen& screen) {
-    for (int row = screen.rows(); row >= 1; --row)
-        if (!screen.row(row).empty()) return harness::cp437_to_utf8(screen.row(row));
-    return "(a blank screen)";
-}
 
 // One caller at the keyboard: types keys and times each until its answer is on screen.
 struct Keyboard {
@@ -140,26 +131,8 @@ std::vector<Caller> Callers(int count) {
     return callers;
 }
 
-// Each node's board writes its drop file in a folder of its own.
 std::string WriteNode(const harness::GameDir& dir, const Caller& caller) {
-    std::string drop = "node" + std::to_string(caller.node);
-    dir.write(drop + "/BOARD.TXT", "node " + std::to_string(caller.node) + "\n");
-    harness::Caller who;
-    who.name = caller.user;
-    who.node = caller.node;
-    dir.write_door_sys(who, dir.file(drop));
-    harness::DoorConfig config;
-    config.drop_dir = dir.file(drop);
-    return dir.write_config(config, "NODE" + std::to_string(caller.node) + ".CFG");
-}
-
-void MakeTown(const harness::GameDir& dir) {
-    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit";
-    if (std::system(setup.c_str()) != 0) {
-        std::fprintf(stderr, "load_bench: cannot make the town in %s\n", dir.path().c_str());
-        std::exit(1);
-    }
+    return crowd::WriteNode(dir, caller.node, caller.user);
 }
 
 // One caller's visit, key by key.

@@ -13,7 +13,8 @@
 namespace {
 
 int64_t offset_ms = 0;
-int control_fd = -2;  // -2: not opened yet
+bool shifted = false;  // FELLGARD_CLOCK_SHIFT taken into the offset
+int control_fd = -2;   // -2: not opened yet
 double delay_scale = -1;
 
 void OpenControl() {
@@ -24,9 +25,20 @@ void OpenControl() {
     if (path && *path) control_fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }
 
+// The program's clock starts as far ahead as its environment says, once.
+void TakeShift() {
+    if (shifted) return;
+    shifted = true;
+    const char* text = getenv("FELLGARD_CLOCK_SHIFT");
+    if (!text || !*text) return;
+    long long seconds = strtoll(text, nullptr, 10);
+    if (seconds > 0) offset_ms += seconds * 1000LL;
+}
+
 }  // namespace
 
 int64_t ClockNowMs() {
+    TakeShift();
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000 + offset_ms;

@@ -2,6 +2,8 @@
 //   FELLGARD_DELAY_SCALE  factor on every cosmetic delay (0 removes them)
 //   FELLGARD_CLOCK_FIFO   a named pipe; each line written to it ("+61") moves the clock
 //                         forward by that many seconds, waking a waiting door at once
+//   FELLGARD_CLOCK_SHIFT  seconds the clock starts ahead of the wall clock ("86400": the
+//                         program lives in tomorrow), so a test can play the days ahead
 #pragma once
 #include <cstdint>
 #include <ctime>

@@ -1,0 +1,62 @@
+#include "bench/crowd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace crowd {
+
+double Percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t at = static_cast<size_t>(fraction * static_cast<double>(values.size()));
+    return values[std::min(at, values.size() - 1)];
+}
+
+std::string LastLine(const harness::Screen& screen) {
+    for (int row = screen.rows(); row >= 1; --row)
+        if (!screen.row(row).empty()) return harness::cp437_to_utf8(screen.row(row));
+    return "(a blank screen)";
+}
+
+void MakeTown(const harness::GameDir& dir) {
+    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
+                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
+    if (std::system(setup.c_str()) != 0) {
+        std::fprintf(stderr, "cannot make the town in %s\n", dir.path().c_str());
+        std::exit(1);
+    }
+}
+
+std::string WriteNode(const harness::GameDir& dir, int node, const std::string& user) {
+    std::string drop = "node" + std::to_string(node);
+    dir.write(drop + "/BOARD.TXT", "node " + std::to_string(node) + "\n");
+    harness::Caller who;
+    who.name = user;
+    who.node = node;
+    dir.write_door_sys(who, dir.file(drop));
+    harness::DoorConfig config;
+    config.drop_dir = dir.file(drop);
+    return dir.write_config(config, "NODE" + std::to_string(node) + ".CFG");
+}
+
+std::string PlainText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\x1b') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                i += 2;
+                while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (c != '\r') text += c;
+    }
+    return text;
+}
+
+}  // namespace crowd
