@@ -37,6 +37,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,7 +358,8 @@ harness::Options NodeOptions(const Soak& soak, const std::string& config, int da
     options.args = {config};
     options.link = harness::Link::Socket;
     options.env = {{"FELLGARD_DELAY_SCALE", soak.settings.scale},
-                   {"FELLGARD_CLOCK_SHIFT", std::to_string(day * 86400)}};
+                   {"FELLGARD_CLOCK_SHIFT", std::to_string(day * 86400)},
+                   {"FELLGARD_SHARE_STATS", soak.dir.file("WAITS.TXT")}};
     return options;
 }
 
@@ -474,6 +476,27 @@ void Killer(Soak& soak) {
         live_calls[static_cast<size_t>(soak.Random(static_cast<int>(live_calls.size())))]
             ->kill_request = true;
     }
+}
+
+// The nodes' waits for files held by other nodes, from the lines they left as they ended
+// (a killed node leaves none).
+std::string LockWaits(const Soak& soak) {
+    if (!soak.dir.exists("WAITS.TXT")) return "no node waited for a file";
+    std::istringstream lines(soak.dir.read("WAITS.TXT"));
+    long waits = 0, count = 0;
+    long long total = 0, longest = 0, ms = 0, most = 0;
+    std::string word;
+    while (lines >> word >> count >> word >> ms >> word >> most) {
+        waits += count;
+        total += ms;
+        longest = std::max(longest, most);
+    }
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "%ld waits for files held by other nodes, %lld ms in all, "
+                  "the longest %lld ms",
+                  waits, total, longest);
+    return text;
 }
 
 // ---- What must hold afterwards ----
@@ -620,6 +643,7 @@ int main() {
     for (const auto& [what, count] : soak.done)
         kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + what;
     std::printf("actions through to their answer: %s\n", kinds.c_str());
+    std::printf("lock waits: %s\n", LockWaits(soak).c_str());
     std::printf("kills: %d, warriors killed who called again and reached the town: %d\n",
                 soak.kills, survived);
     std::printf("traders' coins: %llu of %llu; log lines: %zu\n",

@@ -212,6 +212,33 @@ void PlainExit(int code) {
     std::exit(code);
 }
 
+// How long this program waited for files held elsewhere, for the soak's figures: with
+// FELLGARD_SHARE_STATS naming a file, a program that waited appends one line to it as it
+// ends, "waits N ms TOTAL longest LONGEST".
+struct WaitFigures {
+    long waits = 0;
+    long long total_ms = 0, longest_ms = 0;
+} wait_figures;
+
+void WriteWaitFigures() {
+    const char* path = getenv("FELLGARD_SHARE_STATS");
+    int fd = path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    if (fd < 0) return;
+    char line[96];
+    int length = std::snprintf(line, sizeof line, "waits %ld ms %lld longest %lld\n",
+                               wait_figures.waits, wait_figures.total_ms, wait_figures.longest_ms);
+    if (write(fd, line, static_cast<size_t>(length)) != length) {
+        // The figures are only for the soak's report; losing them harms nothing.
+    }
+    close(fd);
+}
+
+void CountWait(long long ms) {
+    if (wait_figures.waits++ == 0 && getenv("FELLGARD_SHARE_STATS")) atexit(WriteWaitFigures);
+    wait_figures.total_ms += ms;
+    wait_figures.longest_ms = std::max(wait_figures.longest_ms, ms);
+}
+
 // One wait for a file: a countdown line for each new second of real time (0 to 40), and
 // pauses between tries that start short and double up to a limit, so a file let go a
 // moment after a refusal costs a moment, and a long hold costs no CPU.
@@ -221,9 +248,18 @@ struct Wait {
     long long start = wait_clock();
     int shown = -1;  // the last second counted down
     int pause_ms = kFirstPauseMs;
+    bool paused = false;
+
+    Wait(const std::string& file, bool write) : name(file), write_access(write) {}
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+    ~Wait() {
+        if (paused) CountWait(wait_clock() - start);
+    }
 
     // Counts down and pauses after a refused try; false once the 41 seconds are over.
     bool Pause() {
+        paused = true;
         long long waited = wait_clock() - start;
         if (waited >= kWaitSeconds * 1000LL) return false;
         int second = static_cast<int>(waited / 1000);
