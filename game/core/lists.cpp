@@ -82,6 +82,17 @@ void EnemyWrite(int n, const enemy& record) {
                      sizeof record);
 }
 
+enemy EnemyExchange(int n, const enemy& record) {
+    SharedFile file = ShareOpen(ListPath(ENEMY_FILE), OPEN_UPDATE, SHARE_EXCLUSIVE);
+    if (n < 0 || n >= ENEMY_COUNT) ShareFail(file.name);
+    const off_t at = static_cast<off_t>(n) * static_cast<off_t>(sizeof record);
+    enemy before{};  // a list cut short holds an empty slot here
+    ShareMustReadAt(file, at, &before, sizeof before);
+    ShareMustWriteAt(file, at, &record, sizeof record);
+    EnemyClean(before);
+    return before;
+}
+
 void WeaponList(WEAPON (&out)[WEAPON_COUNT]) {
     ReadList(WEAPON_FILE, out, WeaponClean);
 }

@@ -22,6 +22,10 @@ void EnemyRead(int n, enemy& out);
 std::vector<enemy> EnemyBlock(int first, int count);
 // Writes monster record n in place (the Overlord's record when the title changes hands).
 void EnemyWrite(int n, const enemy& record);
+// Writes monster record n in place and gives back what it held, both under one exclusive
+// hold, so that of two nodes passing the title at once each learns whom it really took
+// it from.
+enemy EnemyExchange(int n, const enemy& record);
 
 void WeaponList(WEAPON (&out)[WEAPON_COUNT]);
 void ArmourList(ARMOUR (&out)[ARMOUR_COUNT]);
