@@ -11,6 +11,7 @@
 
 #include "game/core/menu.h"
 #include "game/core/roster.h"
+#include "game/keep/keep.h"
 #include "game/mail/mail.h"
 #include "game/town/school.h"
 #include "game/town/town.h"
@@ -194,7 +195,7 @@ TEST(Entrances, EachKeyLeadsOneWay) {
     EXPECT_EQ(EntranceOf(TOWN, 'P'), &mail);
     EXPECT_EQ(EntranceOf(TOWN, 'R'), &residential);
     EXPECT_EQ(EntranceOf(TOWN, 'S'), &school);
-    EXPECT_EQ(EntranceOf(TOWN, 'K'), nullptr);
+    EXPECT_EQ(EntranceOf(TOWN, 'K'), &over);
 }
 
 }  // namespace
