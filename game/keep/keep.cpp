@@ -2,6 +2,7 @@
 // Overlord's announcements; the door to his office.
 #include "game/keep/keep.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/core/lists.h"
 #include "game/core/menu.h"
 #include "game/core/roster.h"
+#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/town/prices.h"
@@ -123,10 +125,15 @@ void NoticeToOverlord(int record, const char* text) {
     notice(kMessageCenter, -1, MailboxName(record).c_str(), text);
 }
 
-// Moves up to `amount` coins into the Overlord's stored record, as far as his purse holds
-// them, so that an Overlord on line elsewhere keeps them. The coins moved, or -1 when the
-// record no longer holds the Overlord.
+// Moves up to `amount` coins from the warrior to the Overlord's stored record, as far as
+// the warrior still carries them and the Overlord's purse holds them, so that an Overlord
+// on line elsewhere keeps them. Both records are written under one hold of the whole
+// roster, so no other node ever sees the coins in both purses or in neither. The coins
+// moved, or -1 when the record no longer holds the Overlord.
 int64_t GiveToOverlord(int record, uint32_t amount) {
+    SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    pwrite(DMK);  // the purse as it stands now, other nodes' changes included
+    amount = std::min(amount, uint32_t{DMK.coins});
     int64_t moved = -1;
     RosterUpdate(record, [&](play& overlord) {
         if (!IsOverlord(overlord)) return false;
@@ -135,6 +142,9 @@ int64_t GiveToOverlord(int record, uint32_t amount) {
         overlord.coins = after;
         return true;
     });
+    if (moved <= 0) return moved;
+    DMK.coins -= static_cast<uint32_t>(moved);
+    pwrite(DMK);
     return moved;
 }
 
@@ -185,8 +195,6 @@ void Donate() {
                 DoesNotWantCoins();
                 return;
             }
-            DMK.coins -= static_cast<uint32_t>(moved);
-            pwrite(DMK);
             snprintf(text, sizeof text, "%s made a donation of %ld.\n", WarriorName().c_str(),
                      static_cast<long>(moved));
             NoticeToOverlord(overlord, text);

@@ -142,14 +142,22 @@ void NoticeTo(const play& resident, const char* text) {
     notice(kMessageCenter, -1, MailboxName(resident.record).c_str(), text);
 }
 
-// Demotes the resident in his stored record, so a resident on line keeps the loss; false
-// when his slot no longer holds him.
-bool DemoteStored(const play& chosen) {
-    return RosterUpdate(chosen.record, [&](play& resident) {
+// Demotes the resident in his stored record, so a resident on line keeps the loss, and
+// takes the cost from the Overlord's purse, both under one hold of the whole roster. False
+// when the Overlord no longer carries the cost, or the slot no longer holds the resident.
+bool PaidDemotion(const play& chosen, int64_t cost) {
+    SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    pwrite(DMK);  // the purse as it stands now, other nodes' changes included
+    if (cost > DMK.coins) return false;
+    const bool demoted = RosterUpdate(chosen.record, [&](play& resident) {
         if (std::strcmp(resident.name, chosen.name) != 0) return false;
         Demote(resident);
         return true;
     });
+    if (!demoted) return false;
+    DMK.coins -= static_cast<uint32_t>(cost);
+    pwrite(DMK);
+    return true;
 }
 
 // Asks about one match; true when the question is settled and the office takes over.
@@ -175,9 +183,7 @@ bool OfferDemotion(const play& resident) {
         NotEnoughCoins();
         return true;
     }
-    if (!DemoteStored(resident)) return true;
-    DMK.coins -= static_cast<uint32_t>(cost);
-    pwrite(DMK);
+    if (!PaidDemotion(resident, cost)) return true;
     const std::string lord = Shown(DMK.name);
     char text[96];
     snprintf(text, sizeof text, "The OverLord %s has demoted %s!", lord.c_str(), name.c_str());
