@@ -92,6 +92,26 @@ TEST_F(ListsTest, MonstersOutsideAShortFileReadAsEmptySlots) {
     }
 }
 
+TEST_F(ListsTest, TheTitleExchangeGivesBackTheFormerHolder) {
+    std::string file(3 * 61, 'x');
+    WriteBytes("enemy.lst", file);  // a short list, brought over from DOS in lower case
+    enemy first{};
+    std::strcpy(first.name, "Brakka");
+    first.hitpoint = 12;
+    EXPECT_STREQ(EnemyExchange(ENEMY_OVERLORD, first).name, "");  // nobody held it yet
+    enemy second{};
+    std::strcpy(second.name, "Quint");
+    enemy former = EnemyExchange(ENEMY_OVERLORD, second);
+    EXPECT_STREQ(former.name, "Brakka");
+    EXPECT_EQ(+former.hitpoint, 12);
+
+    std::string after = ReadBytes("enemy.lst");
+    ASSERT_EQ(after.size(), size_t{ENEMY_COUNT} * 61);
+    EXPECT_EQ(after.substr(0, file.size()), file);
+    EXPECT_EQ(after.substr(ENEMY_OVERLORD * 61),
+              std::string(reinterpret_cast<const char*>(&second), sizeof second));
+}
+
 TEST_F(ListsTest, ShopListsFollowTheLayoutAndShortFilesEndInEmptyRecords) {
     Bytes stick(30);
     stick.Text(0, "Stick").Int16(20, 1).Int16(22, 5).Int16(24, 0xFFFF).Int32(26, 25);
