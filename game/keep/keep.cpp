@@ -55,8 +55,10 @@ void NoticeNewOverlord() {
     if (std::strncmp(stored.name, OVR.name, sizeof OVR.name) != 0) OVR = stored;
 }
 
-// The first resident in roster order who holds the name `name` exactly, or -1.
+// The first resident in roster order who holds the name `name` exactly, or -1; nobody
+// holds an empty name.
 int ResidentNamed(const std::vector<play>& roster, const char* name) {
+    if (name[0] == '\0') return -1;
     for (const play& resident : roster)
         if (std::strncmp(resident.name, name, sizeof resident.name) == 0) return resident.record;
     return -1;
@@ -65,7 +67,6 @@ int ResidentNamed(const std::vector<play>& roster, const char* name) {
 // The former Overlord's own record is thrown back to a beginner's state, in place in the
 // roster, so that a former Overlord on line elsewhere keeps the loss.
 void DethroneResident(const char* former) {
-    if (former[0] == '\0') return;
     int record = ResidentNamed(RosterLoad(), former);
     if (record < 0 || record == DMK.record) return;
     RosterUpdate(record, [&](play& resident) {

@@ -16,7 +16,7 @@ inline constexpr const char* WANTED_FILE = "WANTED.DAT";
 inline constexpr int UNDERWORLD_LEVEL = 20;
 
 // True when `resident` holds the title: his name equals the Overlord's exactly, letter
-// case included.
+// case included. An Overlord's slot without a name is held by nobody.
 bool IsOverlord(const play& resident);
 
 // A dethroned Overlord starts over: level 1, a stick and cloth, no coins on hand, 10,000

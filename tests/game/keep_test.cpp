@@ -33,6 +33,10 @@ TEST_F(Keep, TheTitleGoesByTheWholeNameWithItsCase) {
     std::strcpy(OVR.name, "Abcdefghijklmnopqrs");
     std::strcpy(resident.name, "Abcdefghijklmnopqrst");
     EXPECT_FALSE(IsOverlord(resident));
+    // Nobody holds the title of an empty slot, a nameless record included.
+    OVR.name[0] = '\0';
+    resident.name[0] = '\0';
+    EXPECT_FALSE(IsOverlord(resident));
 }
 
 TEST_F(Keep, ADethronedOverlordStartsOverKeepingTheRest) {
