@@ -10,6 +10,7 @@
 #include "door/files.h"
 #include "door/terminal.h"
 #include "game/combat/dice.h"
+#include "game/combat/fight.h"
 #include "game/combat/pick.h"
 #include "game/core/flow.h"
 #include "game/core/globals.h"
@@ -139,33 +140,24 @@ void DrawScreen(Fight& fight) {
     PrintAt(61, 10, 13, kRunLine);
 }
 
-// The warrior takes a blow: his hit points, his bar and the number on the screen.
-void PlayerTakes(Fight& fight, int32_t blow) {
-    DMK.hitpoints = HitPointsAfter(DMK.hitpoints, blow);
-    BarShrink(fight.player_bar, DMK.hitpoints);
-    ShowPlayerHitPoints();
-}
-
 // One exchange: the warrior strikes, and a monster still standing strikes back. A series
 // To death leaves the Run command as it is.
 void Exchange(Fight& fight, bool blink_run) {
     enemy& monster = fight.monster;
-    int32_t blow = battlehit(monster);
+    Blows blows = ExchangeBlows(DMK, monster);
     TDGotoXY(40, 5);
     TDSetColor(4, 0);
-    if (blow == 0)
+    if (blows.blow == 0)
         TDPuts("Missed");
     else
-        TDPrintf("%-6ld", static_cast<long>(blow));
-    if (blow > 0) {
-        monster.hitpoint = HitPointsAfter(monster.hitpoint, blow);
+        TDPrintf("%-6ld", static_cast<long>(blows.blow));
+    if (blows.blow > 0) {
         BarShrink(fight.monster_bar, monster.hitpoint);
         ShowMonsterHitPoints(monster);
     }
-    if (monster.hitpoint <= 0) return;
-    int32_t counter = battletake(monster);
-    if (counter <= 0) return;
-    PlayerTakes(fight, counter);
+    if (!blows.countered || blows.counter <= 0) return;
+    BarShrink(fight.player_bar, DMK.hitpoints);
+    ShowPlayerHitPoints();
     if (blink_run && fight.player_bar.length < kRunBlinksBelow) PrintAt(61, 10, 13, kRunBlinkLine);
 }
 
@@ -202,9 +194,7 @@ void CastSpell(Fight& fight) {
 
 // The warrior is beaten: he loses what he carried, the town hears of it, his play ends.
 void Slain(const enemy& monster) {
-    DMK.coins = 0;
-    DMK.alive = ALIVE_DEAD;
-    DMK.artifact = 0;
+    LoseCarried(DMK);
     char news[80];
     snprintf(news, sizeof news, "%s has bean killed by %s.", DMK.name, monster.name);
     happen(news);
@@ -213,8 +203,9 @@ void Slain(const enemy& monster) {
 
 int16_t RunAway(Fight& fight) {
     const enemy& monster = fight.monster;
-    int32_t parting = battletake(monster);
-    PlayerTakes(fight, parting);
+    int32_t parting = PartingBlow(DMK, monster);
+    BarShrink(fight.player_bar, DMK.hitpoints);
+    ShowPlayerHitPoints();
     TDGotoXY(1, 16);
     TDSetColor(14, 0);
     TDPrintf("As you turn to run %s takes one last lunge                \n", monster.name);
@@ -249,13 +240,11 @@ int16_t Victory(const enemy& monster) {
     TDGotoXY(1, 16);
     TDSetColor(10, 0);
     TDPrintf("\nYou have beaten %s!!!                              \n", monster.name);
-    bool coins_capped = false, experience_capped = false;
-    DMK.experience = RewardTotal(DMK.experience, monster.experience, experience_capped);
-    DMK.coins = RewardTotal(DMK.coins, monster.coins, coins_capped);
+    RewardCaps caps = TakeReward(DMK, monster);
     TDSetColor(9, 0);
-    if (coins_capped)
+    if (caps.coins)
         TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
-    if (experience_capped)
+    if (caps.experience)
         TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
     TDSetColor(10, 0);
     TDPrintf("You receive %ld coins and %ld experience.                    \n\n",

@@ -109,10 +109,9 @@ void Druid() {
         TDSetColor(11, 0);
         TDPuts("\n\nWISE CHOICE the Druid booms...\n\n");
         TDSetColor(15, 0);
-        int gift = dice::random(10);
+        int gift = DruidGift(DMK);
         if (gift >= 1) {
             TDPrintf("For your conformity I will give you %d Artifacts...\n\n", gift);
-            DMK.artifact = Raised16(DMK.artifact, gift);
         } else {
             TDPuts("Be off with you. The next time I may be so nice.\n\n");
         }
@@ -278,10 +277,6 @@ uint32_t CoinsWith(uint32_t coins, uint32_t amount) {
     return static_cast<uint32_t>(std::min<uint64_t>(sum, std::max(coins, TOWN_CEILING)));
 }
 
-int16_t Raised16(int16_t value, int by) {
-    return Clamp16(static_cast<int64_t>(value) + by);
-}
-
 enemy DruidDouble(const play& warrior) {
     enemy twin = Opponent(warrior.name, warrior.weapon, warrior.experience, warrior);
     twin.weapond = warrior.weapond;
@@ -314,20 +309,22 @@ enemy RabidDog(const play& warrior) {
 
 int event() {
     auto hints = HintsFrom(ListLines(kHintsFile));
-    if (dice::random(15) == 10) return Hint(hints);
-    if (int draw = dice::random(20); draw == 7 || draw == 14) {
-        Artifact();
-        return 1;
-    }
-    if (dice::random(10) == 7) return HuntPouch();
-    if (dice::random(40) == 15) {
-        Druid();
-        return 1;
-    }
-    if (dice::random(20) == 12) {
-        if (DMK.luck < 2) return 0;
-        Jewel();
-        return 1;
+    switch (DrawHuntChance(DMK.luck)) {
+        case HuntChance::HINT:
+            return Hint(hints);
+        case HuntChance::ARTIFACT:
+            Artifact();
+            return 1;
+        case HuntChance::POUCH:
+            return HuntPouch();
+        case HuntChance::DRUID:
+            Druid();
+            return 1;
+        case HuntChance::JEWEL:
+            Jewel();
+            return 1;
+        case HuntChance::NOTHING:
+            break;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/core/records.h"
+#include "game/encounters/chance.h"
 
 inline constexpr int HINT_COUNT = 6;          // hints of "HINTS.LST" that are told
 inline constexpr int HINT_WIDTH = 75;         // characters of a hint that are told
@@ -48,8 +49,6 @@ bool JewelSpares(int roll, int16_t luck);
 int64_t HayPrice(int16_t level);
 // Coins on hand after `amount` more, never past TOWN_CEILING.
 uint32_t CoinsWith(uint32_t coins, uint32_t amount);
-// A 16-bit count (a rating, the artifacts) raised by `by`, kept inside 16 bits.
-int16_t Raised16(int16_t value, int by);
 
 // The opponents of the chance fights, built from the warrior himself.
 enemy DruidDouble(const play& warrior);

@@ -1,7 +1,6 @@
 // The church: blessings for the weapon and the armour, and prayers, each for an artifact.
 #include "game/town/church.h"
 
-#include <cstdint>
 #include <string>
 
 #include "door/terminal.h"
@@ -10,24 +9,6 @@
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/town/town.h"
-
-namespace {
-
-// One more, but never past what the field holds.
-int16_t OneMore(int16_t value) {
-    return value < INT16_MAX ? static_cast<int16_t>(value + 1) : value;
-}
-
-}  // namespace
-
-bool Bless(play& warrior, Offering offering) {
-    if (warrior.artifact < 1) return false;
-    warrior.artifact--;
-    if (offering == WEAPON_BLESSING) warrior.weaponb = OneMore(warrior.weaponb);
-    if (offering == ARMOUR_BLESSING) warrior.armourb = OneMore(warrior.armourb);
-    if (offering == PRAYER) warrior.luck = OneMore(warrior.luck);
-    return true;
-}
 
 namespace {
 

@@ -109,6 +109,20 @@ TEST(Bank, LoanLimitGrowsWithLevel) {
     EXPECT_EQ(LoanLimit(300), 20000);
 }
 
+TEST(Bank, ADaysInterestOnTheBalance) {
+    const struct {
+        uint32_t balance, after;
+    } cases[] = {
+        {0, 0},
+        {100, 102},
+        {49, 49},  // 49.98: the fraction is dropped
+        {3000000000u, 3060000000u},
+        {3950000000u, 4000000000u},  // the ceiling is never passed
+        {4100000000u, 4100000000u},  // a balance already past it neither grows nor shrinks
+    };
+    for (const auto& c : cases) EXPECT_EQ(BalanceAfterInterest(c.balance), c.after) << c.balance;
+}
+
 TEST(Bank, Loans) {
     struct Case {
         int16_t level, loan;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/combat/fight.h"
 #include "game/core/random.h"
 #include "game/core/records.h"
 #include "tests/harness/harness.h"
@@ -64,34 +65,14 @@ bool Filled(const enemy& e) {
     return strnlen(e.name, sizeof e.name) > 1;
 }
 
-// The combat dice: a die of s sides shows 0 to s - 1; a throw sums `count` of them.
-int Throw(int count, int sides) {
-    int sum = 0;
-    for (int i = 0; i < count; i++) sum += dice::random(sides);
-    return sum;
-}
-
-// The warrior's blow on a monster: his weapon against its armour, then his bonus die.
-int Blow(const play& w, const enemy& m) {
-    int blow = std::max(0, Throw(w.weapond, w.weapons) - Throw(m.armourd, m.armours));
-    return blow + dice::random(w.weaponb);
-}
-
-// The monster's blow: its weapon against his armour and his armour's bonus die.
-int CounterBlow(const play& w, const enemy& m) {
-    int blow = Throw(m.weapond, m.weapons) - Throw(w.armourd, w.armours) - dice::random(w.armourb);
-    return std::max(0, blow);
-}
-
-// One fight to the death from the warrior's full hit points; he strikes first and a
-// monster brought to 0 never strikes back.
-bool Wins(const play& w, const enemy& m) {
-    int32_t mine = w.maxhitpoints, its = m.hitpoint;
+// One fight to the death from the warrior's full hit points, blow by blow as the battle
+// deals them: he strikes first and a monster brought to 0 never strikes back.
+bool Wins(play w, enemy m) {
+    w.hitpoints = w.maxhitpoints;
     while (true) {
-        its -= Blow(w, m);
-        if (its <= 0) return true;
-        mine -= CounterBlow(w, m);
-        if (mine <= 0) return false;
+        ExchangeBlows(w, m);
+        if (m.hitpoint <= 0) return true;
+        if (w.hitpoints <= 0) return false;
     }
 }
 

@@ -1,0 +1,17 @@
+#include "game/town/healing.h"
+
+#include <algorithm>
+
+int32_t HealPrice(HealerKind healer, int16_t level) {
+    int32_t step = healer == TOWN_HEALER ? 5 : 7;
+    return step * ClampIndex(level, LEVEL_COUNT) + step;
+}
+
+int32_t Heal(play& warrior, int32_t price) {
+    if (price <= 0 || warrior.hitpoints >= warrior.maxhitpoints) return 0;
+    int64_t missing = static_cast<int64_t>(warrior.maxhitpoints) - warrior.hitpoints;
+    int64_t points = std::min<int64_t>(warrior.coins / static_cast<uint32_t>(price), missing);
+    warrior.coins -= static_cast<uint32_t>(points * price);
+    warrior.hitpoints += static_cast<int32_t>(points);
+    return static_cast<int32_t>(points);
+}
