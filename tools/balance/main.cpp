@@ -1,0 +1,96 @@
+// balance: plays many new warriors through many game days of a world and shows how fast
+// they rise and how often they die, so that a sysop can tune the world's lists.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/balance/report.h"
+#include "tools/balance/warrior.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: balance GAMEDIR [--warriors N] [--days N] [--seed N] [--svg FILE]\n"
+    "  plays N new warriors (200) for up to N game days (200) on the lists of GAMEDIR,\n"
+    "  warrior k with the dice seeded by seed + k (1); prints, per level, the day it was\n"
+    "  reached and the deaths a day, and writes the same as an SVG chart to FILE\n";
+
+struct Options {
+    std::string dir;
+    int warriors = 200;
+    int days = 200;
+    unsigned seed = 1;
+    std::string svg;
+};
+
+bool Positive(const char* text, int& out) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 100000) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        bool has_value = i + 1 < argc;
+        int number = 0;
+        if (arg == "--warriors" && has_value && Positive(argv[i + 1], number)) {
+            options.warriors = number, i++;
+        } else if (arg == "--days" && has_value && Positive(argv[i + 1], number)) {
+            options.days = number, i++;
+        } else if (arg == "--seed" && has_value && Positive(argv[i + 1], number)) {
+            options.seed = static_cast<unsigned>(number), i++;
+        } else if (arg == "--svg" && has_value) {
+            options.svg = argv[++i];
+        } else if (options.dir.empty() && arg.rfind("--", 0) != 0) {
+            options.dir = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.dir.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    // The chart is written where the sysop asked, before the world's folder is entered.
+    std::ofstream chart;
+    if (!options.svg.empty()) {
+        chart.open(options.svg);
+        if (!chart) {
+            std::fprintf(stderr, "balance: cannot write %s\n", options.svg.c_str());
+            return 1;
+        }
+    }
+    if (chdir(options.dir.c_str()) != 0) {
+        std::fprintf(stderr, "balance: %s: %s\n", options.dir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    World world = LoadWorld();
+    std::vector<Life> lives;
+    for (int k = 0; k < options.warriors; k++)
+        lives.push_back(PlayLife(world, options.seed + static_cast<unsigned>(k), options.days));
+    Figures figures = Summarise(lives, options.days);
+    PrintFigures(figures, stdout);
+    if (chart.is_open()) {
+        chart << ChartSvg(figures);
+        if (!chart.flush()) {
+            std::fprintf(stderr, "balance: cannot write %s\n", options.svg.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
