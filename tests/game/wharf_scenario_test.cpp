@@ -77,7 +77,7 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
     auto door = town.call();
     ENTER_TOWN(*door);
 
-    // The weapon shop: a dagger for 330 coins, the stick taken for 8.
+    // The weapon shop: a dagger for 485 coins, the stick taken for 8.
     TO_WHARF(*door);
     STEP(*door, "Gulls, tar", "W");
     STEP(*door, "Coins= 5000", "P");
@@ -90,37 +90,37 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
         EXPECT_EQ(screen.cell(stick, 3).fg, 7);    // the item he carries
         EXPECT_EQ(screen.cell(dagger, 3).fg, 11);  // one he can pay for
         EXPECT_EQ(screen.cell(dagger, 7).fg, 15);
-        EXPECT_EQ(screen.row(dagger), "  2   Dagger                  330");
+        EXPECT_EQ(screen.row(dagger), "  2   Dagger                  485");
         EXPECT_EQ(screen.cell(RowOf(screen, "Runed Glaive"), 3).fg, 8);  // beyond him
         EXPECT_EQ(RowOf(screen, "Cutlass"), 0);  // the bribed stock stays hidden
     }
     door->type("2\r");
     ASSERT_TRUE(door->wait_for("Ya' still want the Dagger?")) << door->describe();
-    EXPECT_TRUE(door->screen().contains("The Dagger will be 330 coins."));
+    EXPECT_TRUE(door->screen().contains("The Dagger will be 485 coins."));
     EXPECT_TRUE(door->screen().contains("And I'll give you 8 for your Stick."));
     door->type("Y");
     STEP(*door, "<move along>", " ");
-    ASSERT_TRUE(door->wait_for("Coins= 4678")) << door->describe();
+    ASSERT_TRUE(door->wait_for("Coins= 4523")) << door->describe();
     play record = town.stored();
-    EXPECT_EQ(+record.coins, 4678u);
+    EXPECT_EQ(+record.coins, 4523u);
     EXPECT_STREQ(record.weapon, "Dagger");
     EXPECT_EQ(+record.weapond, 1);
     EXPECT_EQ(+record.weapons, 16);
     EXPECT_EQ(+record.weaponb, 0);
     EXPECT_STREQ(record.where, "Weapons Shop");
 
-    // The armoury: hide armour for 760, the cloth taken for 8.
+    // The armoury: hide armour for 1320, the cloth taken for 8.
     door->type("R");
     STEP(*door, "Gulls, tar", "A");
-    STEP(*door, "Coins= 4678", "P");
-    STEP(*door, "You have 4678 coins, which armour ?", "3\r");
+    STEP(*door, "Coins= 4523", "P");
+    STEP(*door, "You have 4523 coins, which armour ?", "3\r");
     ASSERT_TRUE(door->wait_for("Ya' still want the Hide Armour?")) << door->describe();
     EXPECT_TRUE(door->screen().contains("And I'll give you 8 for your Cloth."));
     door->type("Y");
     STEP(*door, "<move along>", " ");
-    ASSERT_TRUE(door->wait_for("Coins= 3926")) << door->describe();
+    ASSERT_TRUE(door->wait_for("Coins= 3211")) << door->describe();
     record = town.stored();
-    EXPECT_EQ(+record.coins, 3926u);
+    EXPECT_EQ(+record.coins, 3211u);
     EXPECT_STREQ(record.armour, "Hide Armour");
     EXPECT_EQ(+record.armourd, 1);
     EXPECT_EQ(+record.armours, 9);
@@ -129,7 +129,7 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
     // The outfitter: a parka at 40 a level.
     door->type("R");
     STEP(*door, "Gulls, tar", "O");
-    STEP(*door, "Coins= 3926", "P");
+    STEP(*door, "Coins= 3211", "P");
     ASSERT_TRUE(door->wait_for("So Brannoc, whatcha be needin ?")) << door->describe();
     {
         const harness::Screen& screen = door->screen();
@@ -142,30 +142,30 @@ TEST(WharfScenario, TradeInsAParkaAndASale) {
     STEP(*door, "That'll be... 40 coins. Ya want 'em ?", "Y");
     ASSERT_TRUE(door->wait_for("GREAT!!! Heres your Parkas... Come again.")) << door->describe();
     STEP(*door, "<move along>", " ");
-    ASSERT_TRUE(door->wait_for("Coins= 3886")) << door->describe();
+    ASSERT_TRUE(door->wait_for("Coins= 3171")) << door->describe();
     record = town.stored();
-    EXPECT_EQ(+record.coins, 3886u);
+    EXPECT_EQ(+record.coins, 3171u);
     EXPECT_EQ(+record.equipment[EQUIP_PARKA], 1);
     EXPECT_STREQ(record.where, "Oufitter");
 
-    // The dagger sold back for 35 percent of 330.
+    // The dagger sold back for 35 percent of 485.
     door->type("R");
     STEP(*door, "Gulls, tar", "W");
-    STEP(*door, "Coins= 3886", "S");
+    STEP(*door, "Coins= 3171", "S");
     ASSERT_TRUE(door->wait_for("Deal [Y/N]?")) << door->describe();
-    EXPECT_TRUE(door->screen().contains("I will give you 115 coins for your Dagger."));
+    EXPECT_TRUE(door->screen().contains("I will give you 169 coins for your Dagger."));
     door->type("Y");
     ASSERT_TRUE(door->wait_for("Great, here's your coins!")) << door->describe();
     STEP(*door, "<move along>", " ");
-    ASSERT_TRUE(door->wait_for("Coins= 4001")) << door->describe();
+    ASSERT_TRUE(door->wait_for("Coins= 3340")) << door->describe();
     door->type("S");
     ASSERT_TRUE(door->wait_for("You do not have anything worth anything!")) << door->describe();
     STEP(*door, "<move along>", " ");
-    STEP(*door, "Coins= 4001", "R");
+    STEP(*door, "Coins= 3340", "R");
     STEP(*door, "Gulls, tar", "R");
     ASSERT_TRUE(door->wait_for(kTownMenu)) << door->describe();
     record = town.stored();
-    EXPECT_EQ(+record.coins, 4001u);
+    EXPECT_EQ(+record.coins, 3340u);
     EXPECT_STREQ(record.weapon, "Hands");
     EXPECT_EQ(+record.weapond, 0);
     EXPECT_EQ(+record.weapons, 0);

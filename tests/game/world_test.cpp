@@ -374,7 +374,7 @@ TEST(Worldgen, NamesTheFileAndLineOfAMalformedSource) {
         {"world/weapons.txt", "| Cudgel ", "| Dagger ",
          "weapons.txt:15: \"Dagger\" is already on line 14"},
         {"world/armour.txt", "", "19 | Tin Hat | 1d2 | 0 | 5", "never offered by the shops"},
-        {"world/school.txt", "| 2008 ", "| 1000 ", "experience for level 4 must be above 1096"},
+        {"world/school.txt", "| 3410 ", "| 1000 ", "experience for level 4 must be above 1860"},
         {"world/levels.txt", "| Peasant", "| A Peasant Of The Lowest Order",
          "levels.txt:5: title must have"},
         {"world/hints.txt", "", "A seventh hint that nobody would ever read.",
