@@ -75,6 +75,7 @@ Figures Summarise(const std::vector<Life>& lives, int days) {
         f.early = DayOfShare(reached, 0.1);
         f.median = DayOfShare(reached, 0.5);
         f.late = DayOfShare(reached, 0.9);
+        f.days = level_days;
         f.deaths_per_day = level_days == 0 ? 0 : static_cast<double>(level_deaths) / level_days;
     }
     for (const Life& life : lives) {
@@ -91,8 +92,9 @@ void PrintFigures(const Figures& figures, std::FILE* out) {
     for (int level = 0; level < LEVEL_COUNT; level++) {
         const LevelFigures& f = figures.levels[static_cast<size_t>(level)];
         std::string spread = "(" + Day(f.early) + " - " + Day(f.late) + ")";
-        std::fprintf(out, "%5d  %7d  %8s %-16s  %5.3f\n", level, f.reached, Day(f.median).c_str(),
-                     spread.c_str(), f.deaths_per_day);
+        std::string deaths = f.days == 0 ? "-" : Number(f.deaths_per_day, 3);
+        std::fprintf(out, "%5d  %7d  %8s %-16s  %5s\n", level, f.reached, Day(f.median).c_str(),
+                     spread.c_str(), deaths.c_str());
     }
     std::fprintf(out, "\ndays ending in a death: %.1f %%\n", 100 * figures.death_days);
 }

@@ -19,7 +19,8 @@ struct LevelFigures {
     int early = 0;              // the day the first tenth had reached it (NEVER if they did not)
     int median = 0;             // the day half of them had reached it
     int late = 0;               // the day nine in ten had reached it
-    double deaths_per_day = 0;  // deaths per day played at this level
+    long days = 0;              // days begun at this level
+    double deaths_per_day = 0;  // the share of those days that ended in a death
 };
 
 struct Figures {

@@ -305,7 +305,7 @@ Life PlayLife(const World& world, unsigned seed, int days) {
         }
         if (!alive) {
             run.life.deaths++;
-            run.life.deaths_at[Level(run.w)]++;
+            run.life.deaths_at[level]++;
         }
     }
     return run.life;

@@ -27,7 +27,7 @@ World LoadWorld();
 struct Life {
     std::array<int, LEVEL_COUNT> day_reached{};  // the day each level was won, 0 never
     std::array<int, LEVEL_COUNT> days_at{};      // days begun at each level
-    std::array<int, LEVEL_COUNT> deaths_at{};    // days that ended in a death, by level
+    std::array<int, LEVEL_COUNT> deaths_at{};    // of those, the days that ended in a death
     int days = 0;                                // days played, up to the day the top level was won
     int deaths = 0;                              // of those, the days that ended in a death
 };
