@@ -2,6 +2,7 @@
 // they rise and how often they die, so that a sysop can tune the world's lists.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,12 @@
 #include "tools/balance/warrior.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "game/combat/battle.h"
 #include "game/combat/fight.h"
