@@ -152,7 +152,7 @@ std::string ChartSvg(const Figures& figures) {
     for (auto point = back.rbegin(); point != back.rend(); ++point) band += " " + *point;
     svg += "<polygon points='" + band + "' fill='#9cc3e6' fill-opacity='0.6'/>\n";
     svg += "<polyline points='" + median + "' fill='none' stroke='#1f4e79' stroke-width='2'/>\n";
-    svg += Text(rise.left + rise.width - 4, rise.top + 14,
+    svg += Text(rise.left + rise.width - 4, rise.top + rise.height - 8,
                 "line: median warrior; band: 10 % to 90 % of warriors", "end");
 
     // Deaths a day at each level.
