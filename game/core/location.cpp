@@ -75,6 +75,10 @@ void Visit(const Location& place) {
             pwrite(DMK);
             if (SlainElsewhere()) break;
         }
+        if (place.each_pass) {
+            place.each_pass();
+            if (DONE) break;
+        }
         ShowMenu(place);
         int key = MenuKey();
         if (CommonKey(key) || KeyHidden(place, key)) continue;

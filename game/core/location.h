@@ -51,12 +51,14 @@ struct Location {
     const char* leave = LEAVE_R_OR_ENTER;    // keys that leave the place; nullptr: none
     bool writes_record = true;               // DMK is written to the roster at every pass
     bool sets_place_once = false;            // `where` set on the way in, not at every pass
+    LocationAction each_pass = nullptr;      // after the record is written, before the menu
 };
 
 // Runs a place until the warrior leaves it or his play for this call is over (DONE). Each
-// pass: `where` set and the record written (as the place says), the menu file, the
-// built-in menu or the expert prompt, then one key: "!" and "Y" as everywhere, then the
-// place's own keys, then the entrances into other places, then the keys that leave.
+// pass: `where` set and the record written (as the place says), what the place brings at
+// every pass (`each_pass`: the town's gypsy), the menu file, the built-in menu or the
+// expert prompt, then one key: "!" and "Y" as everywhere, then the place's own keys, then
+// the entrances into other places, then the keys that leave.
 void Visit(const Location& place);
 
 // Makes `key` in the place `from` lead into another place through `enter`. Called once

@@ -6,6 +6,7 @@
 #include "game/core/flow.h"
 #include "game/core/globals.h"
 #include "game/core/location.h"
+#include "game/games/gypsy.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ const Location TOWN = {
     .items = kTownItems,
     .keys = kTownKeys,
     .leave = nullptr,
+    .each_pass = GypsyChance,
 };
 
 void town() {

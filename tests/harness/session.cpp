@@ -179,6 +179,7 @@ std::vector<std::string> Session::child_environment() const {
     };
     if (options_.console) ours.emplace_back("LC_ALL", "C.UTF-8");
     if (options_.seed) ours.emplace_back("FELLGARD_SEED", std::to_string(*options_.seed));
+    if (!options_.gypsy) ours.emplace_back("FELLGARD_NO_GYPSY", "1");
     for (const auto& set : options_.env) ours.push_back(set);
     for (const auto& [name, value] : ours) {
         std::string prefix = name + "=";

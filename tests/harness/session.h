@@ -71,6 +71,9 @@ struct Options {
     int window_columns = 80;
     int window_rows = 25;
     std::optional<unsigned> seed;  // FELLGARD_SEED
+    // The town's gypsy may come by chance; scripted callers keep him away by default, so
+    // each meets the town's menu he expects (FELLGARD_NO_GYPSY).
+    bool gypsy = false;
     // A terminal that does not answer the door's RIPscrip query (this one never does) or
     // ANSI query (when `ansi` is false) costs the door its wait of up to 6 seconds. The
     // harness moves the door's clock over that wait as soon as the query shows on the
