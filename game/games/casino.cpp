@@ -261,7 +261,8 @@ void SlotMachine() {
     for (;;) {
         TDGotoXY(21, 1);
         TDSetColor(2, 0);
-        TDPrintf("Coins=%lu", static_cast<unsigned long>(DMK.coins));
+        // Blanks after the number wipe the digits of a longer purse shown before.
+        TDPrintf("Coins=%-10lu", static_cast<unsigned long>(DMK.coins));
         if (TDGetch() != ' ') return;
         if (DMK.coins < static_cast<uint32_t>(cost)) {
             SlotRefusal(15, "Sorry, you do not have enough coins to play.\n\n");

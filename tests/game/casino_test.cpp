@@ -241,9 +241,11 @@ TEST_F(GamesTest, TheSlotMachinesPlacesAndItsWheelsForOneVisit) {
         return shown;
     };
     DMK.level = 4;
+    DMK.coins = 1000;
     Run(SlotMachine, Spin(1, 2, 3), " x");
     EXPECT_EQ(wheels(), "123");
-    EXPECT_EQ(ScreenText().substr(0, 30), "Slot Machine:       Coins=175 ");
+    EXPECT_EQ(ScreenText().substr(0, 31), "Slot Machine:       Coins=975  ")
+        << "no digit of the purse shown before stays behind";
     EXPECT_TRUE(ScreenHas("\nThe Slot Machine costs 25 per pull."));
     EXPECT_TRUE(ScreenHas("\n[Space Bar to PULL]  (Any other key to leave Slot Machine)"));
     EXPECT_TRUE(ScreenHas("\n    Sorry you are not a winner.      "));
