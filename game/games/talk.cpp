@@ -1,6 +1,7 @@
 // Tavern talk.
 #include "game/games/talk.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "door/terminal.h"
@@ -33,9 +34,16 @@ std::string TalkRemark(const char* name, const std::string& typed) {
 }
 
 std::string TalkWith(const std::string& text, const std::string& remark) {
+    // The oldest remark makes room only when all fifteen places are taken, so a new town's
+    // talk grows to fifteen remarks instead of keeping one.
     std::vector<std::string> places = TalkPlaces(text);
-    places.erase(places.begin());
-    places.push_back(remark);
+    auto free_place = std::find(places.begin(), places.end(), std::string());
+    if (free_place == places.end()) {
+        places.erase(places.begin());
+        places.push_back(remark);
+    } else {
+        *free_place = remark;
+    }
     std::string after;
     for (const std::string& place : places) {
         if (place.empty()) continue;

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(Talk, ANewRemarkPushesTheOldestOut) {
+TEST(Talk, ANewRemarkTakesTheFirstFreePlaceOrPushesTheOldestOut) {
     auto lines = [](int from, int count) {
         std::string text;
         for (int i = from; i < from + count; i++) text += "line " + std::to_string(i) + "\n";
@@ -26,13 +26,14 @@ TEST(Talk, ANewRemarkPushesTheOldestOut) {
     } cases[] = {
         {"a full file keeps fifteen", lines(1, 15), lines(2, 14) + remark},
         {"a longer file keeps fifteen", lines(1, 20), lines(2, 14) + remark},
-        {"three lines stay three", lines(1, 3), lines(2, 2) + remark},
+        {"fourteen lines grow to fifteen", lines(1, 14), lines(1, 14) + remark},
+        {"three lines grow to four", lines(1, 3), lines(1, 3) + remark},
         {"an empty file", "", remark},
-        {"one line", "only\n", remark},
-        {"a last line without its line end", "a\nb", "b\n" + remark},
-        {"an empty line is a line", "a\n\nb\n", "\nb\n" + remark},
+        {"one line", "only\n", "only\n" + remark},
+        {"a last line without its line end", "a\nb", "a\nb\n" + remark},
+        {"an empty line is a line", "a\n\nb\n", "a\n\nb\n" + remark},
         {"a line too long fills two places", "x\n" + std::string(150, 'y') + "\n",
-         std::string(109, 'y') + "\n" + std::string(41, 'y') + "\n" + remark},
+         "x\n" + std::string(109, 'y') + "\n" + std::string(41, 'y') + "\n" + remark},
     };
     for (const Case& c : cases) EXPECT_EQ(TalkWith(c.before, remark), c.after) << c.what;
 }
@@ -48,7 +49,8 @@ TEST(Talk, ARemarkCarriesNoControlCharacters) {
 
 TEST_F(GamesTest, TalkAddsTheWarriorsRemarkOrLeavesTheFileAlone) {
     Run(talk, {}, "AHello all\r ");
-    EXPECT_EQ(ReadBytes(TALK_FILE), "two\nthree\n\x1b[34mBrannoc\x1b[0;1m: \x1b[36mHello all\n");
+    EXPECT_EQ(ReadBytes(TALK_FILE),
+              "one\ntwo\nthree\n\x1b[34mBrannoc\x1b[0;1m: \x1b[36mHello all\n");
     EXPECT_TRUE(ScreenHas("Talk at Tavern:")) << ScreenText();
 
     SetUp();
