@@ -1,5 +1,6 @@
 // Residents against residents: the battle between two warriors, fought against the
-// stored record of one who is off line.
+// stored record of one who is off line, and the fighting ground where residents look for
+// each other.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ inline constexpr char FIGHT_ATTACK = 'X';     // every other fight
 // tired, ran, was beaten (his play for this call is then over), or as the Overlord beat
 // his own most wanted, which decides nothing. On a 0 nothing of the warrior is written.
 int16_t pbattle(play& opponent, char btype);
+
+// The fighting ground, entered from the residential district.
+void fight();
 
 // True when `resident` holds the Overlord's title: his name is the Overlord's.
 bool HoldsTitle(const play& resident);
