@@ -13,6 +13,7 @@
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/core/roster.h"
+#include "game/keep/keep.h"
 #include "game/multinode/presence.h"
 #include "game/rivals/rivals.h"
 #include "game/town/town.h"
@@ -24,7 +25,7 @@ constexpr int kListPage = 15;  // residents a page of the list shows
 // A resident the warrior can reach here: up and about, not the Overlord, with a name of
 // more than two letters, and in the town proper unless the warrior owns the compass.
 bool InReach(const play& resident) {
-    if (resident.alive <= 0 || HoldsTitle(resident)) return false;
+    if (resident.alive <= 0 || IsOverlord(resident)) return false;
     if (std::strlen(resident.name) <= 2) return false;
     return DMK.equipment[EQUIP_COMPASS] != 0 || std::strcmp(resident.where, WHERE_TOWN) == 0;
 }
@@ -148,7 +149,7 @@ const Location FIGHTING = {
 }  // namespace
 
 void fight() {
-    if (HoldsTitle(DMK)) {
+    if (IsOverlord(DMK)) {
         TDSetColor(15, 0);
         TDPuts("\n\nBeing the OverLord, you decide that it is not worth your time\n");
         TDPuts("to stoop to getting blood on your clothing. Better to put a reward\n");

@@ -16,17 +16,13 @@
 #include "game/core/roster.h"
 #include "game/core/share.h"
 #include "game/core/status.h"
+#include "game/keep/keep.h"
 #include "game/mail/mail.h"
 #include "game/rivals/duel.h"
 #include "game/rivals/rivals.h"
 
-bool HoldsTitle(const play& resident) {
-    return ShownField(OVR.name, sizeof OVR.name) == ShownField(resident.name, sizeof resident.name);
-}
-
 namespace {
 
-constexpr const char* kWantedFile = "WANTED.DAT";
 constexpr const char* kAttackLine = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
 constexpr const char* kToDeathLine = "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";
 constexpr const char* kRunLine = "\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
@@ -132,13 +128,13 @@ void ToDeath(Duel& duel) {
 // the winner is the Overlord himself: the entry then stays.
 uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
     wanted = refused = false;
-    SharedFile file = ShareTryOpen(kWantedFile, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     std::string text;
     if (!file || !ShareReadText(file, text)) return 0;  // nobody is wanted
     Wanted entry = WantedParse(text);
     if (entry.record != beaten.record) return 0;
     wanted = true;
-    if (HoldsTitle(DMK)) {
+    if (IsOverlord(DMK)) {
         refused = true;
         return 0;
     }

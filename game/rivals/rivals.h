@@ -22,6 +22,3 @@ int16_t pbattle(play& opponent, char btype);
 
 // The fighting ground, entered from the residential district.
 void fight();
-
-// True when `resident` holds the Overlord's title: his name is the Overlord's.
-bool HoldsTitle(const play& resident);
