@@ -27,11 +27,12 @@ constexpr int kBrakka = 1;    // the warrior of "Test Caller"
 constexpr int kBramwell = 2;  // the warrior of "Second Caller"
 
 // A town of three who last played yesterday. Brakka's blow never falls below 48 and
-// nobody's blow on him lands, so every fight of his is won in one exchange.
+// nobody's blow on him lands, so every fight of his is won in one exchange; or, in a town
+// of `strong_residents`, the other way round.
 struct RivalTown {
     GameDir dir;
 
-    RivalTown() {
+    explicit RivalTown(bool strong_residents = false) {
         std::string enemies(static_cast<size_t>(ENEMY_COUNT) * sizeof(enemy), '\0');
         std::memcpy(&enemies[static_cast<size_t>(ENEMY_OVERLORD) * sizeof(enemy)], "Grimbold", 8);
         dir.write("ENEMY.LST", enemies);
@@ -52,7 +53,12 @@ struct RivalTown {
             DateDaysAgo(resident, 1);
         }
         play& brakka = residents[kBrakka];
-        brakka.weaponb = 50;
+        if (strong_residents) {
+            for (play& resident : residents) resident.weapond = 2, resident.weaponb = 50;
+            brakka.weapond = 0, brakka.weaponb = 0;
+        } else {
+            brakka.weaponb = 50;
+        }
         brakka.experience = 1000;
         brakka.coins = 100;
         brakka.artifact = 0;
@@ -174,6 +180,40 @@ TEST(RivalScenario, AResidentWhoCameOnLineMeanwhileKeepsHisLoss) {
     play brakka = town.stored(kBrakka);
     EXPECT_EQ(+brakka.coins, 400u);
     EXPECT_EQ(+brakka.experience, 1051u);
+}
+
+// Brakka loses to Bramwell, who came on line meanwhile: what Bramwell won stays his
+// through his own node's writes, and Brakka's play ends.
+TEST(RivalScenario, AResidentOnLineKeepsWhatHeWon) {
+    RivalTown town(true);
+    auto attacker = town.call(1, "Test Caller");
+    ENTER_TOWN(*attacker);
+    FIND(*attacker, "bram", "Bramwell");
+    auto defender = town.call(2, "Second Caller");
+    ENTER_TOWN(*defender);
+    ASSERT_TRUE(defender->wait_for("[Q]uit to BBS.")) << defender->describe();
+    attacker->type("Y");
+    STEP(*attacker, "You find Bramwell with his Stick.", " ");
+    STEP(*attacker, "Brakka, what's your move ?", "A");
+    STEP(*attacker, "Better luck next time.", " ");
+    EXPECT_TRUE(attacker->screen().contains("You have been beaten by Bramwell!!"));
+    EXPECT_EQ(attacker->wait_exit(), 0) << attacker->describe();
+
+    STEP(*defender, "[Q]uit to BBS.", "P");
+    STEP(*defender, "[R]eturn to town.", "R");
+    QUIT(*defender);
+    play bramwell = town.stored(kBramwell);
+    EXPECT_EQ(+bramwell.coins, 400u);
+    EXPECT_EQ(+bramwell.experience, 601u);
+    EXPECT_EQ(+bramwell.artifact, 2);
+    EXPECT_EQ(+bramwell.alive, ALIVE_YES);
+    EXPECT_EQ(+bramwell.hitpoints, 10) << "Brakka's blows took nothing";
+    play brakka = town.stored(kBrakka);
+    EXPECT_EQ(+brakka.alive, ALIVE_DEAD);
+    EXPECT_EQ(+brakka.coins, 0u);
+    EXPECT_EQ(+brakka.experience, 899u);
+    EXPECT_NE(town.dir.read_text("HAPPEN.DAT").find("Brakka has been beaten by Bramwell!!"),
+              std::string::npos);
 }
 
 // Residents on line are not fought here.
