@@ -9,6 +9,7 @@
 
 #include "door/files.h"
 #include "door/terminal.h"
+#include "game/combat/bar.h"
 #include "game/combat/dice.h"
 #include "game/combat/fight.h"
 #include "game/combat/pick.h"
@@ -37,11 +38,9 @@ void look(enemy& monster) {
 namespace {
 
 constexpr int kBarCells = 50;
-constexpr int kBarColumn = 4;
 constexpr int kPlayerBarRow = 7;
 constexpr int kMonsterBarRow = 11;
 constexpr int kRunBlinksBelow = 10;  // bar cells under which the Run command blinks
-constexpr int kShade = 177;          // the medium-shade block of the PC character set
 
 constexpr const char* kAttackLine = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
 constexpr const char* kToDeathLine = "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";
@@ -49,38 +48,6 @@ constexpr const char* kMagicLine = "\x1b[37m[\x1b[35mM\x1b[37m]\x1b[35magic.";
 constexpr const char* kMagicBlinkLine = "\x1b[0;1m[\x1b[5;35mM\x1b[0;1m]\x1b[5;35magic.";
 constexpr const char* kRunLine = "\x1b[0;1m\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
 constexpr const char* kRunBlinkLine = "\x1b[0;1m[\x1b[5;35mR\x1b[0;1m]\x1b[5;35mun.";
-
-// A bar of hit points: its scale (the fighter's hit points at full length) and how many
-// cells it shows now. A scale of 0 or less gives an empty bar; bars never grow.
-struct Bar {
-    int row;
-    float scale;
-    int length = 0;
-};
-
-int BarLength(float scale, int32_t hitpoints) {
-    if (scale <= 0) return 0;
-    float cells = static_cast<float>(hitpoints) / scale * kBarCells;
-    return std::clamp(static_cast<int>(cells), 0, kBarCells);
-}
-
-void BarDraw(Bar& bar, int length) {
-    bar.length = length;
-    TDSetColor(5, 0);
-    TDGotoXY(kBarColumn, bar.row);
-    for (int i = 0; i < bar.length; i++) TDPutch(kShade);
-}
-
-// Blanks the cells from the old length down to the new one, both included.
-void BarShrink(Bar& bar, int32_t hitpoints) {
-    int length = BarLength(bar.scale, hitpoints);
-    if (length > bar.length) return;
-    for (int i = bar.length; i >= length; i--) {
-        TDGotoXY(kBarColumn + i, bar.row);
-        TDPutch(' ');
-    }
-    bar.length = length;
-}
 
 void PrintAt(int x, int y, int color, const char* text) {
     TDGotoXY(x, y);
@@ -108,8 +75,8 @@ char Shown(char letter) {
 
 struct Fight {
     enemy& monster;
-    Bar player_bar;
-    Bar monster_bar;
+    HitBar player_bar;
+    HitBar monster_bar;
 };
 
 void DrawScreen(Fight& fight) {
@@ -117,8 +84,8 @@ void DrawScreen(Fight& fight) {
     TDClrScr();
     TDSetColor(7, 0);
     TDDisplayFile(FindFileNoCase("", "BATTLE.DSP").c_str());
-    BarDraw(fight.player_bar, BarLength(fight.player_bar.scale, DMK.hitpoints));
-    BarDraw(fight.monster_bar, kBarCells);  // the monster is at its full scale
+    HitBarDraw(fight.player_bar, HitBarLength(fight.player_bar.scale, DMK.hitpoints));
+    HitBarDraw(fight.monster_bar, kBarCells);  // the monster is at its full scale
     TDSetColor(10, 0);
     TDGotoXY(11, 2);
     TDPrintf("%s", monster.name);
@@ -152,11 +119,11 @@ void Exchange(Fight& fight, bool blink_run) {
     else
         TDPrintf("%-6ld", static_cast<long>(blows.blow));
     if (blows.blow > 0) {
-        BarShrink(fight.monster_bar, monster.hitpoint);
+        HitBarShrink(fight.monster_bar, monster.hitpoint);
         ShowMonsterHitPoints(monster);
     }
     if (!blows.countered || blows.counter <= 0) return;
-    BarShrink(fight.player_bar, DMK.hitpoints);
+    HitBarShrink(fight.player_bar, DMK.hitpoints);
     ShowPlayerHitPoints();
     if (blink_run && fight.player_bar.length < kRunBlinksBelow) PrintAt(61, 10, 13, kRunBlinkLine);
 }
@@ -184,12 +151,12 @@ void CastSpell(Fight& fight) {
         monster.hitpoint = HitPointsAfter(monster.hitpoint, DMK.damage);
     }
     ShowMonsterHitPoints(monster);
-    BarShrink(fight.monster_bar, monster.hitpoint);
+    HitBarShrink(fight.monster_bar, monster.hitpoint);
     if (monster.hitpoint <= 0) return;
     int32_t counter = battletake(monster);
     if (counter > 0) DMK.hitpoints = HitPointsAfter(DMK.hitpoints, counter);
     ShowPlayerHitPoints();
-    BarShrink(fight.player_bar, DMK.hitpoints);
+    HitBarShrink(fight.player_bar, DMK.hitpoints);
 }
 
 // The warrior is beaten: he loses what he carried, the town hears of it, his play ends.
@@ -204,7 +171,7 @@ void Slain(const enemy& monster) {
 int16_t RunAway(Fight& fight) {
     const enemy& monster = fight.monster;
     int32_t parting = PartingBlow(DMK, monster);
-    BarShrink(fight.player_bar, DMK.hitpoints);
+    HitBarShrink(fight.player_bar, DMK.hitpoints);
     ShowPlayerHitPoints();
     TDGotoXY(1, 16);
     TDSetColor(14, 0);

@@ -1,0 +1,36 @@
+#include "game/combat/bar.h"
+
+#include <algorithm>
+
+#include "door/terminal.h"
+
+namespace {
+
+constexpr int kBarCells = 50;
+constexpr int kBarColumn = 4;
+constexpr int kShade = 177;  // the medium-shade block of the PC character set
+
+}  // namespace
+
+int HitBarLength(float scale, int32_t hitpoints) {
+    if (scale <= 0) return 0;
+    float cells = static_cast<float>(hitpoints) / scale * kBarCells;
+    return std::clamp(static_cast<int>(cells), 0, kBarCells);
+}
+
+void HitBarDraw(HitBar& bar, int length) {
+    bar.length = length;
+    TDSetColor(5, 0);
+    TDGotoXY(kBarColumn, bar.row);
+    for (int i = 0; i < bar.length; i++) TDPutch(kShade);
+}
+
+void HitBarShrink(HitBar& bar, int32_t hitpoints) {
+    int length = HitBarLength(bar.scale, hitpoints);
+    if (length > bar.length) return;
+    for (int i = bar.length; i >= length; i--) {
+        TDGotoXY(kBarColumn + i, bar.row);
+        TDPutch(' ');
+    }
+    bar.length = length;
+}

@@ -1,0 +1,18 @@
+// The hit-point bars of the battle screens: a row of shaded cells from column 4, fifty
+// at full strength, that only ever shrink during a fight.
+#pragma once
+
+#include <cstdint>
+
+struct HitBar {
+    int row;
+    float scale;  // the hit points that fill the bar; 0 or less gives an empty bar
+    int length = 0;
+};
+
+// The cells a bar of `scale` shows for `hitpoints`: 0 to 50.
+int HitBarLength(float scale, int32_t hitpoints);
+// Draws `length` cells of the bar in its colour.
+void HitBarDraw(HitBar& bar, int length);
+// Blanks the cells from the old length down to the one `hitpoints` give, both included.
+void HitBarShrink(HitBar& bar, int32_t hitpoints);

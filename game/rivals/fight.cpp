@@ -1,0 +1,163 @@
+// The fighting ground: residents look for each other here and attack one who is off
+// line. Residents on line are sent to the arena, where fights between nodes are offered.
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "door/terminal.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/location.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+#include "game/keep/keep.h"
+#include "game/multinode/presence.h"
+#include "game/rivals/rivals.h"
+#include "game/town/town.h"
+
+namespace {
+
+constexpr int kListPage = 15;  // residents a page of the list shows
+
+// A resident the warrior can reach here: up and about, not the Overlord, with a name of
+// more than two letters, and in the town proper unless the warrior owns the compass.
+bool InReach(const play& resident) {
+    if (resident.alive <= 0 || IsOverlord(resident)) return false;
+    if (std::strlen(resident.name) <= 2) return false;
+    return DMK.equipment[EQUIP_COMPASS] != 0 || std::strcmp(resident.where, WHERE_TOWN) == 0;
+}
+
+const char* Title(const play& resident) {
+    return LevelTitle(LevelIndex(resident));
+}
+
+// The first resident in reach whose name begins with `typed` (ignoring case), or -1.
+int FindInReach(const std::vector<play>& roster, const char* typed) {
+    size_t length = std::strlen(typed);
+    for (size_t n = 0; n < roster.size(); ++n)
+        if (strncasecmp(roster[n].name, typed, length) == 0 && InReach(roster[n]))
+            return static_cast<int>(n);
+    return -1;
+}
+
+// Asks before the fight, then fights the resident as the roster holds him now: one
+// beaten or gone meanwhile is no longer here.
+void Challenge(const play& found, const char* typed) {
+    TDSetColor(14, 0);
+    TDPrintf("\nAre you sure you want to fight %s ? ", found.name);
+    int key = TDGetch();
+    if (key < 0 || key > 255 || std::toupper(key) != 'Y') return;
+    play resident{};
+    if (!RosterRead(found.record, resident) || std::strcmp(resident.name, found.name) != 0 ||
+        !InReach(resident)) {
+        TDSetColor(14, 0);
+        TDPrintf("\n%s does not seem to be around here.\n\n", typed);
+        keywait();
+        return;
+    }
+    pbattle(resident, FIGHT_ATTACK);
+}
+
+void Attack() {
+    TDSetColor(9, 0);
+    TDPuts("\nWho do you wish to fight ? ");
+    TDSetColor(14, 0);
+    char typed[24] = "";
+    TDGets(typed, sizeof typed);
+    // The roster is read whole and let go at once: no node waits on it while the warrior
+    // makes up his mind.
+    std::vector<play> roster = RosterLoad();
+    int found = FindInReach(roster, typed);
+    if (found < 0) {
+        TDSetColor(14, 0);
+        TDPrintf("\n%s does not seem to be around here.\n\n", typed);
+        keywait();
+        return;
+    }
+    const play& resident = roster[static_cast<size_t>(found)];
+    if (std::strcmp(resident.name, DMK.name) == 0) {
+        TDSetColor(15, 0);
+        TDPuts("\n\nYou deem it unwise to attack yourself.\n\n");
+        keywait();
+    } else if (online(resident.record)) {
+        TDSetColor(15, 0);
+        TDPrintf("\n\nThe %s %s is online!!\n", Title(resident), resident.name);
+        TDSetColor(10, 0);
+        TDPuts("You'll need to fight at the Fellgard.\n\n");
+        keywait();
+    } else {
+        Challenge(resident, typed);
+    }
+}
+
+void ListHeading(const char* heading) {
+    TDClrScr();
+    TDSetColor(15, 0);
+    TDPuts(heading);
+}
+
+void List() {
+    ListHeading("\n\nResidents in Town today :\n\n");
+    int shown = 0, on_page = 0;
+    for (const play& resident : RosterLoad()) {
+        if (!InReach(resident) || resident.record == DMK.record) continue;
+        if (std::strcmp(resident.name, DELETED_NAME) == 0) continue;
+        TDSetColor(4, 0);
+        TDPrintf("A %s, ", Title(resident));
+        TDSetColor(12, 0);
+        TDPrintf("%s", resident.name);
+        TDSetColor(4, 0);
+        TDPrintf(" with %s and %s armour.\n", resident.weapon, resident.armour);
+        shown++;
+        if (++on_page == kListPage) {
+            keywait();
+            ListHeading("Residents in Town today :\n\n");
+            TDSetColor(2, 0);
+            on_page = 0;
+        }
+    }
+    if (shown == 0) {
+        TDSetColor(10, 0);
+        TDPuts("Looks as if there is no one around here.\n");
+    }
+    keywait();
+}
+
+constexpr MenuItem kFightItems[] = {
+    {'A', "Attack resident."},
+    {'L', "List residents."},
+    {'Y', "Your Stats."},
+    {'R', "Return to town."},
+};
+
+constexpr LocationKey kFightKeys[] = {
+    {'A', Attack},
+    {'L', List},
+};
+
+const Location FIGHTING = {
+    .where = WHERE_FIGHTING,
+    .menu = "fight",
+    .title = "Fight",
+    .items = kFightItems,
+    .keys = kFightKeys,
+};
+
+}  // namespace
+
+void fight() {
+    if (IsOverlord(DMK)) {
+        TDSetColor(15, 0);
+        TDPuts("\n\nBeing the OverLord, you decide that it is not worth your time\n");
+        TDPuts("to stoop to getting blood on your clothing. Better to put a reward\n");
+        TDPuts("out for someone, to coax people into doing your dirty work.\n\n");
+        keywait();
+        return;
+    }
+    Visit(FIGHTING);
+}
+
+[[maybe_unused]] const bool kFightInResidential = AddEntrance(RESIDENTIAL, 'L', fight);

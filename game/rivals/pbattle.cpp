@@ -1,0 +1,277 @@
+// The battle between two residents on PBATTLE.DSP, and what a decided fight changes in
+// both records.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "door/files.h"
+#include "door/terminal.h"
+#include "game/combat/bar.h"
+#include "game/combat/dice.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+#include "game/core/share.h"
+#include "game/core/status.h"
+#include "game/keep/keep.h"
+#include "game/mail/mail.h"
+#include "game/rivals/duel.h"
+#include "game/rivals/rivals.h"
+
+namespace {
+
+constexpr const char* kAttackLine = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
+constexpr const char* kToDeathLine = "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";
+constexpr const char* kRunLine = "\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
+
+std::string Name(const play& resident) {
+    return ShownField(resident.name, sizeof resident.name);
+}
+
+struct Duel {
+    play& opponent;
+    HitBar player_bar;
+    HitBar opponent_bar;
+};
+
+void PrintAt(int x, int y, int color, const char* text) {
+    TDGotoXY(x, y);
+    TDSetColor(color, 0);
+    TDPuts(text);
+}
+
+void ShowPlayerHitPoints() {
+    TDSetColor(9, 0);
+    TDGotoXY(19, 5);
+    TDPrintf("%-5ld", static_cast<long>(DMK.hitpoints));
+}
+
+void ShowOpponentHitPoints(const play& opponent) {
+    TDSetColor(9, 0);
+    TDGotoXY(22, 13);
+    TDPrintf("%-5ld", static_cast<long>(opponent.hitpoints));
+}
+
+void DrawScreen(Duel& duel) {
+    const play& opponent = duel.opponent;
+    TDClrScr();
+    TDSetColor(7, 0);
+    TDDisplayFile(FindFileNoCase("", "PBATTLE.DSP").c_str());
+    HitBarDraw(duel.player_bar, HitBarLength(duel.player_bar.scale, DMK.hitpoints));
+    // A hurt opponent starts with a shorter bar.
+    HitBarDraw(duel.opponent_bar, HitBarLength(duel.opponent_bar.scale, opponent.hitpoints));
+    TDSetColor(10, 0);
+    TDGotoXY(11, 2);
+    TDPrintf("%s", Name(opponent).c_str());
+    TDGotoXY(11, 3);
+    TDPrintf("%s", LevelTitle(LevelIndex(opponent)));
+    TDGotoXY(43, 2);
+    TDPrintf("%d", DMK.flags[FLAG_MAGIC_USES]);
+    TDGotoXY(43, 3);
+    TDPrintf("%d", DMK.artifact);
+    TDGotoXY(71, 2);
+    TDPrintf("%d", DMK.fights);
+    TDGotoXY(71, 3);
+    TDPrintf("%d", DMK.pfight);
+    ShowPlayerHitPoints();
+    ShowOpponentHitPoints(opponent);
+    PrintAt(61, 7, 13, kAttackLine);
+    PrintAt(61, 8, 13, kToDeathLine);
+    PrintAt(61, 9, 13, kRunLine);
+    // A remark on experience alone; who lands first is decided by each exchange.
+    if (opponent.experience < DMK.experience)
+        PrintAt(1, 17, 12, "Your experience allows you first strike.");
+}
+
+void PlayerTakes(Duel& duel, int32_t blow) {
+    DMK.hitpoints = HitPointsAfter(DMK.hitpoints, blow);
+    ShowPlayerHitPoints();
+    HitBarShrink(duel.player_bar, DMK.hitpoints);
+}
+
+void OpponentTakes(Duel& duel, int32_t blow) {
+    TDGotoXY(40, 5);
+    TDSetColor(4, 0);
+    TDPrintf("%-5ld", static_cast<long>(blow));  // a blow of 0 is shown as 0, never a miss
+    duel.opponent.hitpoints = HitPointsAfter(duel.opponent.hitpoints, blow);
+    ShowOpponentHitPoints(duel.opponent);
+    HitBarShrink(duel.opponent_bar, duel.opponent.hitpoints);
+}
+
+// Both blows are thrown and both land, the first to land being the fighter with more
+// experience and luck (the opponent on equal sums); the dice of the one landing second
+// are thrown first.
+void Exchange(Duel& duel) {
+    if (StrikesFirst(DMK, duel.opponent)) {
+        int32_t back = take(duel.opponent);
+        int32_t blow = hit(duel.opponent);
+        OpponentTakes(duel, blow);
+        PlayerTakes(duel, back);
+    } else {
+        int32_t blow = hit(duel.opponent);
+        int32_t back = take(duel.opponent);
+        PlayerTakes(duel, back);
+        OpponentTakes(duel, blow);
+    }
+}
+
+// Exchanges until somebody falls or a key waits (read afterwards as the next command).
+void ToDeath(Duel& duel) {
+    while (!TDKeyPressed() && duel.opponent.hitpoints > 0 && DMK.hitpoints > 0) Exchange(duel);
+}
+
+// The reward for `beaten` when he is the Overlord's most wanted: the entry is read and
+// deleted under one exclusive hold, so two winners never both collect it. `refused` when
+// the winner is the Overlord himself: the entry then stays.
+uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
+    wanted = refused = false;
+    SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    std::string text;
+    if (!file || !ShareReadText(file, text)) return 0;  // nobody is wanted
+    Wanted entry = WantedParse(text);
+    if (entry.record != beaten.record) return 0;
+    wanted = true;
+    if (IsOverlord(DMK)) {
+        refused = true;
+        return 0;
+    }
+    return ShareRemoveHeld(file) ? entry.reward : 0;
+}
+
+// Takes the spoils from the beaten opponent as the roster holds him now, keeping the
+// damage of the fight, and hands back what was taken and his bounty. False when the slot
+// belongs to somebody else by now (purged and taken again): nothing is taken then.
+bool StripOpponent(play& opponent, Spoils& spoils, int32_t& bounty) {
+    int32_t fought_to = opponent.hitpoints;
+    return RosterUpdate(opponent.record, [&](play& stored) {
+        if (std::strcmp(stored.name, opponent.name) != 0) return false;
+        spoils = Forfeit(stored);
+        bounty = stored.flags[FLAG_BOUNTY];  // paid, and left on his head
+        stored.hitpoints = fought_to;
+        CopyText(stored.where, sizeof stored.where, WHERE_TOWN);
+        opponent = stored;
+        return true;
+    });
+}
+
+int16_t Victory(Duel& duel) {
+    play& opponent = duel.opponent;
+    TDGotoXY(1, 15);
+    bool wanted = false, refused = false;
+    uint32_t reward = ClaimReward(opponent, wanted, refused);
+    if (refused) {
+        TDSetColor(12, 0);
+        TDPuts("You can't collect the most wanted reward!\n");
+        keywait();
+        return 0;
+    }
+    char news[96];
+    if (wanted) {
+        snprintf(news, sizeof news, "%s has beaten %s the Overlords most wanted!!", DMK.name,
+                 opponent.name);
+        TDSetColor(15, 0);
+        TDPrintf("\nMost wanted reward -> %ld", static_cast<long>(reward));
+    } else {
+        snprintf(news, sizeof news, "%s has beaten %s!!", DMK.name, opponent.name);
+    }
+    happen(news);
+    std::string beaten = Name(opponent);
+    Spoils spoils;
+    int32_t bounty = 0;
+    if (StripOpponent(opponent, spoils, bounty))
+        notice("Message Center", -1, MailboxName(opponent.record).c_str(),
+               "You have been bested in battle and lost 10% of your experience.");
+    WinnerTotals totals = AddVictory(DMK, spoils, bounty, reward);
+    TDSetColor(9, 0);
+    if (totals.coins_capped)
+        TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
+    if (totals.experience_capped)
+        TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
+    pwrite(DMK);
+    unsigned long received = static_cast<unsigned long>(spoils.coins) +
+                             static_cast<unsigned long>(reward) +
+                             static_cast<unsigned long>(std::max<int32_t>(bounty, 0));
+    TDSetColor(10, 0);
+    TDPrintf("You have beaten %s!!                               \n", beaten.c_str());
+    TDPrintf("You recieve %lu coins and %d artifacts.            \n", received, spoils.artifacts);
+    TDPrintf("And your experience is increased by %lu.           \n",
+             static_cast<unsigned long>(spoils.experience));
+    keywait();
+    return 1;
+}
+
+// The beaten warrior's coins, artifacts and a tenth of his experience go to the opponent
+// as the roster holds him now, who keeps the damage of the fight.
+void RewardOpponent(play& opponent, const Spoils& spoils) {
+    int32_t fought_to = opponent.hitpoints;
+    RosterUpdate(opponent.record, [&](play& stored) {
+        if (std::strcmp(stored.name, opponent.name) != 0) return false;
+        AddDefence(stored, spoils);
+        stored.hitpoints = fought_to;
+        opponent = stored;
+        return true;
+    });
+}
+
+int16_t Defeat(Duel& duel) {
+    play& opponent = duel.opponent;
+    TDGotoXY(1, 15);
+    TDSetColor(15, 0);
+    TDPrintf("You have been beaten by %s!!\n", Name(opponent).c_str());
+    TDSetColor(14, 0);
+    TDPuts("\nAll your coins and artifacts are given to your opponent.\n");
+    TDPuts("You can play again tomorrow.\n");
+    TDSetColor(12, 0);
+    TDPuts("\nBetter luck next time.\n\n");
+    char news[96];
+    snprintf(news, sizeof news, "%s has been beaten by %s!!", DMK.name, opponent.name);
+    happen(news);
+    Spoils spoils = Forfeit(DMK);
+    pwrite(DMK);
+    RewardOpponent(opponent, spoils);
+    keywait();
+    DONE = 1;
+    return 0;
+}
+
+}  // namespace
+
+int16_t pbattle(play& opponent, char btype) {
+    TDSetColor(14, 0);
+    TDPrintf("\n\nYou find %s with his %s.\n\n", Name(opponent).c_str(),
+             ShownField(opponent.weapon, sizeof opponent.weapon).c_str());
+    keywait();
+    if (DMK.pfight < 1) {
+        TDSetColor(15, 0);
+        TDPuts("\n\nBut you are to tired to fight, try tomorrow.\n\n");
+        keywait();
+        return 0;
+    }
+    DMK.pfight--;
+    Duel duel{opponent,
+              {7, static_cast<float>(DMK.maxhitpoints)},
+              {11, static_cast<float>(opponent.maxhitpoints)}};
+    DrawScreen(duel);
+    while (!DONE) {
+        TDGotoXY(1, 16);
+        TDSetColor(9, 0);
+        TDPrintf("%s, what's your move ? ", DMK.name);
+        int key = TDGetch();
+        key = key >= 0 && key < 256 ? std::toupper(key) : 0;
+        if (key == 'A') {
+            Exchange(duel);
+        } else if (key == 'T') {
+            ToDeath(duel);
+        } else if (key == 'R') {
+            if (btype != FIGHT_CHALLENGE) return 0;
+            PrintAt(1, 16, 14, "You can not run from a challenge!                 ");
+        }
+        // The opponent falling decides it, even when the warrior fell in the same exchange.
+        if (opponent.hitpoints < 1) return Victory(duel);
+        if (DMK.hitpoints < 1) return Defeat(duel);
+    }
+    return 0;
+}
