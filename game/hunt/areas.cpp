@@ -12,6 +12,7 @@
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/hunt/hunt.h"
+#include "game/keep/keep.h"
 #include "game/town/healers.h"
 #include "game/town/town.h"
 
@@ -151,3 +152,4 @@ void under() {
 
 [[maybe_unused]] const bool kGateInTown = AddEntrance(TOWN, 'G', gate);
 [[maybe_unused]] const bool kIslandInTown = AddEntrance(TOWN, 'D', dback);
+[[maybe_unused]] const bool kUnderWorldInKeep = AddEntrance(KEEP, 'E', under);

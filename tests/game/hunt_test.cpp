@@ -14,6 +14,7 @@
 #include "game/core/lists.h"
 #include "game/core/random.h"
 #include "game/core/roster.h"
+#include "game/keep/keep.h"
 #include "game/town/town.h"
 #include "tests/game/menus_fixture.h"
 
@@ -342,9 +343,10 @@ TEST_F(HuntTest, TheCabinServesInTheUnderWorld) {
         << "the UnderWorld's labels are green";
 }
 
-TEST(HuntEntrances, TheTownLeadsToTheGateAndDeathIsland) {
+TEST(HuntEntrances, TheTownLeadsToTheGateAndDeathIslandTheKeepToTheUnderWorld) {
     EXPECT_EQ(EntranceOf(TOWN, 'G'), &gate);
     EXPECT_EQ(EntranceOf(TOWN, 'D'), &dback);
+    EXPECT_EQ(EntranceOf(KEEP, 'E'), &under);
 }
 
 }  // namespace
