@@ -19,8 +19,12 @@
 #include "game/core/status.h"
 
 void look(enemy& monster) {
+    look(monster, DMK.level);
+}
+
+void look(enemy& monster, int16_t level) {
     MonsterSlots slots;
-    if (!MonsterSlotsFor(DMK.where, DMK.level, slots))
+    if (!MonsterSlotsFor(DMK.where, level, slots))
         EndGame(3, ENEMY_FILE, std::string("no monsters are met at ") + DMK.where);
     std::vector<enemy> block = EnemyBlock(slots.base, slots.tries);
     if (slots.fixed) {

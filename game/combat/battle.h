@@ -18,6 +18,9 @@ enum BattleResult : int16_t {
 // Fills `monster` with a monster for DMK.where and DMK.level from "ENEMY.LST". A list that
 // cannot be read, or a place whose slots are all empty, ends the game with exit code 3.
 void look(enemy& monster);
+// The same for a warrior of `level` where DMK stands: the deep hunt looks for the monsters
+// of a higher level while the warrior stays at his own.
+void look(enemy& monster, int16_t level);
 
 // Fights `monster` (its hit points fall) on the battle screen until one side is beaten
 // or the warrior runs.

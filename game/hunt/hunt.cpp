@@ -54,12 +54,10 @@ void DeepHuntHere() {
     if (!deeper) return;
     if (TooTired()) return;
     DMK.fights--;
-    // The monster is picked as for a warrior of the deeper level; he stays at his own.
-    int16_t own_level = DMK.level;
-    DMK.level = *deeper;
+    // The monster is picked as for a warrior of the deeper level; he stays at his own, so
+    // that a list that fails the pick never saves him higher than he stands.
     enemy monster{};
-    look(monster);
-    DMK.level = own_level;
+    look(monster, *deeper);
     battle(monster);
 }
 

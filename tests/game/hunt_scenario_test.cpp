@@ -32,13 +32,22 @@ constexpr const char* kGateMenu = "Three roads lead into the wilds.";
         EXPECT_EQ((door).wait_exit(), 0) << (door).describe(); \
     } while (0)
 
+// From the played-today screen and the news into the town menu.
+#define ENTER_AGAIN(door)                            \
+    do {                                             \
+        STEP(door, "<move along>", " ");             \
+        STEP(door, "[Q]uit back to BBS.", "E");      \
+        STEP(door, "have come to your senses", " "); \
+        STEP(door, "Fellgard happenings", " ");      \
+    } while (0)
+
 // The default world, its forest at level 0 held by a rat that cannot bite and falls to the
 // first blow that lands, and Brannoc, who has already played today: 4 of his 10 hit
 // points left, 100 coins, a canteen and one tent, and no parka.
 struct HuntTown {
     GameDir dir;
 
-    HuntTown() {
+    explicit HuntTown(int16_t level = 0) {
         std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
                             dir.path() +
                             "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
@@ -55,6 +64,7 @@ struct HuntTown {
 
         play warrior{};
         NewWarrior(warrior, kWarrior, "Test Caller", "Brannoc", "Lantern Hill");
+        warrior.level = level;
         warrior.hitpoints = 4, warrior.maxhitpoints = 10;
         warrior.coins = 100;
         warrior.fights = 15;
@@ -92,10 +102,7 @@ struct HuntTown {
 TEST(HuntScenario, GearAHuntAndTheQuickHeal) {
     HuntTown town;
     auto door = town.call();
-    STEP(*door, "<move along>", " ");
-    STEP(*door, "[Q]uit back to BBS.", "E");
-    STEP(*door, "have come to your senses", " ");
-    STEP(*door, "Fellgard happenings", " ");
+    ENTER_AGAIN(*door);
 
     // No parka: the tundra stays shut, and the gate's menu comes back.
     STEP(*door, kTownMenu, "G");
@@ -140,14 +147,28 @@ TEST(HuntScenario, GearAHuntAndTheQuickHeal) {
     EXPECT_EQ(+town.stored().coins, 51u);
 }
 
+TEST(HuntScenario, TheDoorToDeathIslandOpensAboveLevelTen) {
+    for (int16_t level : {10, 11}) {
+        SCOPED_TRACE(level);
+        HuntTown town(level);
+        auto door = town.call();
+        ENTER_AGAIN(*door);
+        // D, then the stats: from the island's menu, or straight from the town's.
+        STEP(*door, kTownMenu, "DY");
+        ASSERT_TRUE(door->wait_for("<move along>")) << door->describe();
+        EXPECT_EQ(door->raw().find("unt on island.") != std::string::npos, level > 10);
+        EXPECT_STREQ(town.stored().where, level > 10 ? "Death Island" : "Town Proper");
+        door->type(level > 10 ? " R" : " ");
+        LEAVE(*door);
+        EXPECT_STREQ(town.stored().where, "Town Proper");
+    }
+}
+
 TEST(HuntScenario, ANightInATentEndsTheDayAndHeWakesAtTheCamp) {
     HuntTown town;
     {
         auto door = town.call();
-        STEP(*door, "<move along>", " ");
-        STEP(*door, "[Q]uit back to BBS.", "E");
-        STEP(*door, "have come to your senses", " ");
-        STEP(*door, "Fellgard happenings", " ");
+        ENTER_AGAIN(*door);
         STEP(*door, kTownMenu, "G");
         STEP(*door, kGateMenu, "E");
         STEP(*door, "[C]amp in forest.", "C");
