@@ -204,7 +204,7 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
     ASSERT_STREQ(tamsin.name, "Tamsin");
     EXPECT_EQ(+tamsin.level, 0);
     EXPECT_EQ(+tamsin.fights, 15);
-    EXPECT_EQ(+tamsin.hitpoints, tamsin.maxhitpoints);
+    EXPECT_EQ(+tamsin.hitpoints, +tamsin.maxhitpoints);
     const play newcomer = tamsin;
     play before = tamsin;
 
@@ -212,17 +212,17 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
     TO_FOREST(*door);
     FightOnce(*door, "T");
     play after = town.stored();
-    EXPECT_LT(after.fights, newcomer.fights);
-    EXPECT_GE(after.coins, newcomer.coins + kBounty);
-    EXPECT_GE(after.experience, newcomer.experience + kLessons);
+    EXPECT_LT(+after.fights, +newcomer.fights);
+    EXPECT_GE(+after.coins, newcomer.coins + kBounty);
+    EXPECT_GE(+after.experience, newcomer.experience + kLessons);
     EXPECT_STREQ(after.where, "BlackWater Forest");
 
     // He fights on until an imp has drawn blood.
     for (int hunt = 0; hunt < 8 && town.stored().hitpoints == town.stored().maxhitpoints; hunt++)
         Hunt(*door, "T");
     tamsin = town.stored();
-    ASSERT_LT(tamsin.hitpoints, tamsin.maxhitpoints) << "eight fights without a wound";
-    EXPECT_GT(tamsin.hitpoints, 0);
+    ASSERT_LT(+tamsin.hitpoints, +tamsin.maxhitpoints) << "eight fights without a wound";
+    EXPECT_GT(+tamsin.hitpoints, 0);
 
     // A run: one fight spent, nothing won, the parting blow shown and taken.
     HealBelow(*door, town, 5);
@@ -242,7 +242,7 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
         FightOnce(*door, "R");  // a run that missed him: another one
         before = town.stored();
     }
-    ASSERT_LT(before.hitpoints, before.maxhitpoints);
+    ASSERT_LT(+before.hitpoints, +before.maxhitpoints);
     ASSERT_TRUE(TypeAndAwait(*door, "V", "to heal.")) << door->describe();
     long price = NumberAfter(*door, "Hit points cost ");
     ASSERT_TRUE(TypeAndAwait(*door, "H", "<move along>")) << door->describe();
@@ -255,7 +255,7 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
     EXPECT_STREQ(after.where, "BlackWater Forest");
 
     // The first trial: level 1.
-    ASSERT_GE(after.experience, after.nextlevel);
+    ASSERT_GE(+after.experience, +after.nextlevel);
     TO_TOWN(*door);
     TRIAL(*door, "265");
     after = town.stored();
@@ -269,7 +269,7 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
         HealBelow(*door, town, 8);
         Hunt(*door, "T");
     }
-    ASSERT_GE(town.stored().experience, 265u);
+    ASSERT_GE(+town.stored().experience, 265u);
     TO_TOWN(*door);
     TRIAL(*door, "571");
     after = town.stored();
@@ -289,9 +289,9 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
     ASSERT_TRUE(TypeAndAwait(*door, " ", "urchase a magic.")) << door->describe();
     after = town.stored();
     EXPECT_EQ(+after.coins, before.coins - static_cast<uint32_t>(spell_price));
-    EXPECT_EQ(after.effect, 'F');
+    EXPECT_EQ(+after.effect, 'F');
     EXPECT_EQ(+after.flags[FLAG_MAGIC_USES], before.flags[FLAG_MAGIC_USES] + 1);
-    EXPECT_GT(after.damage, 0);
+    EXPECT_GT(+after.damage, 0);
 
     // The spell in the forest: the troll falls to it, and the cast is spent.
     before = after;
@@ -301,7 +301,7 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
     after = town.stored();
     EXPECT_TRUE(SentSince(*door, 0, "You have beaten Marsh Troll!!!"));
     EXPECT_EQ(+after.flags[FLAG_MAGIC_USES], before.flags[FLAG_MAGIC_USES] - 1);
-    EXPECT_GE(after.coins, before.coins + kBounty);
+    EXPECT_GE(+after.coins, before.coins + kBounty);
     TO_TOWN(*door);
 
     // A weapon and an armour, each with the old one traded in.
