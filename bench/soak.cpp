@@ -148,9 +148,20 @@ void Seed(Soak& soak, const std::string& user, const std::string& name, uint32_t
         std::exit(1);
     }
     RosterUpdate(record, [&](play& p) {
-        p.experience = 1000;  // neither purged nor an easy target at the upkeep
+        // Neither purged nor an easy target at the upkeep, however many fights he loses.
+        p.experience = 100000;
+        p.hitpoints = p.maxhitpoints = 300;  // a soaker lives through most hunts
         p.coins = coins;
         p.coinbank = banked;
+        // The banker sleeps out of town, where no caller without a compass finds him.
+        if (user == "Soak Banker") CopyText(p.where, sizeof p.where, "Camp");
+        // Last seen yesterday: his first call is a new day, with its fights.
+        time_t yesterday = time(nullptr) - 86400;
+        struct tm local;
+        localtime_r(&yesterday, &local);
+        p.month = static_cast<int16_t>(local.tm_mon + 1);
+        p.day = static_cast<int16_t>(local.tm_mday);
+        p.year = static_cast<int16_t>(local.tm_year + 1900);
         return true;
     });
     if (!user.empty() && user != "Soak Banker")
@@ -181,19 +192,43 @@ int MakeResidents(Soak& soak) {
 
 // ---- One caller on the line ----
 
+// Where `answer` ends in `text`, or npos. An answer "A\x01B" is A with B after it (a place's
+// menu and then its prompt).
+size_t FoundEnd(const std::string& text, const std::string& answer) {
+    size_t at = 0;
+    size_t from = 0;
+    while (from <= answer.size()) {
+        size_t cut = answer.find('\x01', from);
+        std::string part = answer.substr(from, cut == std::string::npos ? cut : cut - from);
+        at = text.find(part, at);
+        if (at == std::string::npos) return at;
+        at += part.size();
+        if (cut == std::string::npos) break;
+        from = cut + 1;
+    }
+    return at;
+}
+
+// The places' menus, each followed by its prompt.
+const std::string kTown = "Cobbled streets\x01 Your command";
+const std::string kResidential = "Quiet lanes\x01 Your command";
+const std::string kWharf = "Gulls, tar\x01 Your command";
+const std::string kGate = "Three roads lead\x01 Your command";
+
 class Call {
    public:
     explicit Call(harness::Session& door) : door_(door) {}
 
     std::atomic<bool> kill_request{false};
     bool killed() const { return killed_; }
+    bool ended() const { return ended_; }
     const std::string& failure() const { return failure_; }
     std::vector<double> latencies_ms;
 
     // Waits for one of `answers` in what the door sent since the last key: its index, or
     // -1 (the node was killed, ended, or stuck).
     int Await(const std::vector<std::string>& answers) {
-        if (!failure_.empty() || killed_) return -1;
+        if (!Alive()) return -1;
         int found = -1;
         auto seen = [&] {
             if (kill_request && !killed_) {
@@ -202,12 +237,15 @@ class Call {
             }
             if (killed_) return true;
             std::string text = crowd::PlainText(std::string_view(door_.raw()).substr(mark_));
-            for (size_t i = 0; i < answers.size(); ++i)
-                if (text.find(answers[i]) != std::string::npos) {
+            size_t latest = 0;
+            for (size_t i = 0; i < answers.size(); ++i) {
+                size_t end = FoundEnd(text, answers[i]);
+                if (end != std::string::npos && (found < 0 || end > latest)) {
                     found = static_cast<int>(i);
-                    return true;
+                    latest = end;
                 }
-            return false;
+            }
+            return found >= 0;
         };
         // In short slices, so a kill asked for meanwhile is carried out at once.
         auto deadline = Clock::now() + kPatience;
@@ -222,7 +260,7 @@ class Call {
 
     // Types `keys` and waits for one of `answers`; the time it took counts as one key.
     int Press(const std::string& keys, const std::vector<std::string>& answers) {
-        if (!failure_.empty() || killed_) return -1;
+        if (!Alive()) return -1;
         mark_ = door_.raw().size();
         Clock::time_point sent = Clock::now();
         door_.type(keys);
@@ -233,19 +271,45 @@ class Call {
         return found;
     }
 
-    bool Alive() const { return failure_.empty() && !killed_; }
+    // Still in the game: not killed, not stuck, and the play has not ended.
+    bool Alive() const { return failure_.empty() && !killed_ && !ended_; }
 
-    // Presses the key-waits and questions between here and the town's menu. False when
-    // the play ended (the warrior is dead for today) or the node is gone.
-    bool UntilTown(const std::string& keys) {
-        const std::vector<std::string> answers = {
-            " Your command", "<move along>", "Try again tomorrow", "(Y/N)", "[W]ait til later."};
-        const char* replies[] = {"", " ", "", "N", "W"};
+    // Answers whatever stands between here and `stop`: key-waits, questions, a fight (to
+    // the death), the menus of the places on the way back to town. False when the play
+    // ended (the warrior is dead for today) or the node is gone.
+    bool Until(const std::string& keys, const std::string& stop) {
+        struct Reply {
+            std::string seen, keys;
+        };
+        static const std::vector<Reply> replies = {
+            {"Try again tomorrow", ""},
+            {"Returning to", ""},
+            {"<move along>", " "},
+            {"<S>top, <N>onstop", "N"},
+            {"How much you want to wager?", "0\r"},
+            {"Pick a number ->", "50\r"},
+            {"[Y/N]?", "Y"},
+            {"(Y/N)", "N"},
+            {"[W]ait til later.", "W"},
+            {"[S]ave.\x01your command?", "A"},
+            {"[C]ontinue.\x01your command?", "C"},
+            {kResidential, "R"},
+            {kWharf, "R"},
+            {kGate, "R"},
+            {"your command?", "R"},  // a place with a built-in menu: its R goes back
+            {"what's your move ?", "T"},
+            {"Your command", "T"},  // a monster fight: to the death
+            {"(Esc to Send)", "\x1b"},
+        };
+        std::vector<std::string> answers = {stop};
+        for (const Reply& reply : replies) answers.push_back(reply.seen);
         int found = Press(keys, answers);
-        for (int step = 0; step < 40 && found > 0 && found != 2; ++step)
-            found = Press(replies[found], answers);
+        for (int step = 0; step < 60 && found >= 3; ++step)
+            found = Press(replies[static_cast<size_t>(found - 1)].keys, answers);
+        if (found == 1 || found == 2) ended_ = true;
         return found == 0;
     }
+    bool UntilTown(const std::string& keys) { return Until(keys, kTown); }
 
     std::string Last() const { return crowd::LastLine(door_.screen()); }
 
@@ -253,82 +317,147 @@ class Call {
     harness::Session& door_;
     size_t mark_ = 0;
     bool killed_ = false;
+    bool ended_ = false;  // the game said goodbye: dead for today, or beaten
     std::string failure_;
 };
 
 // ---- What callers do in town; each starts and ends at the town's menu ----
 
-void Stats(Call& call) {
+// Another warrior of the same kind (trader or not); `idle`: one who is not on line.
+std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle = false);
+
+// What one kind of action is called in the figures, and how a caller does it.
+struct Action {
+    const char* kind;
+    void (*run)(Soak& soak, Call& call, const Warrior& me);
+};
+
+void Stats(Soak&, Call& call, const Warrior&) {
     call.Press("Y", {"<move along>"});
     call.UntilTown(" ");
 }
 
-void ListResidents(Call& call) {
+void ListResidents(Soak&, Call& call, const Warrior&) {
     call.Press("P", {"[M]ost wanted."});
-    int found = call.Press("L", {"<S>top, <N>onstop", "<move along>"});
-    if (found == 0) call.Press("N", {"<move along>"});
-    call.Press(" ", {"[M]ost wanted."});
-    call.UntilTown("R");
+    if (call.Press("L", {"<S>top, <N>onstop", "<move along>"}) == 0)
+        call.Press("N", {"<move along>"});
+    call.UntilTown(" ");
 }
 
-void ReadMail(Call& call) {
+void ReadMail(Soak&, Call& call, const Warrior&) {
     call.Press("P", {"[M]ost wanted."});
-    const std::vector<std::string> answers = {"[M]ost wanted.", "<move along>", "[C]ontinue."};
-    int found = call.Press("G", answers);
-    for (int step = 0; step < 60 && found > 0; ++step)
-        found = call.Press(found == 2 ? "C" : " ", answers);
-    call.UntilTown("R");
+    call.UntilTown("G");
 }
 
-void SendLetter(Soak& soak, Call& call, const std::string& to) {
+void SendLetter(Soak& soak, Call& call, const Warrior& me) {
     call.Press("P", {"[M]ost wanted."});
     call.Press("S", {"Who do you wish to send mail to ?"});
+    std::string to = SomeoneElse(soak, me, false);
     if (call.Press(to + "\r", {"You want to mail", "does not seem to be around"}) == 0) {
         call.Press("Y", {"(Esc to Send)"});
         call.Press("A soak of " + std::to_string(soak.settings.nodes) + " nodes says hello.\r",
                    {"2: "});
         call.Press("\x1b", {"[S]ave."});
-        if (call.Press("S", {"Mail sent to"}) == 0) soak.Done("letters");
+        if (call.Press("S", {"Mail sent to"}) == 0) soak.Done("letters sent");
     }
-    if (call.Press(" ", {"[M]ost wanted.", "<move along>"}) == 1)
-        call.Press(" ", {"[M]ost wanted."});
-    call.UntilTown("R");
+    call.UntilTown(" ");
 }
 
-// Dismisses the key-wait after a message at the bank, if there is one, back to its menu.
-void BankMenu(Call& call, int found_move_along) {
-    if (found_move_along) call.Press(" ", {"[T]ransfer coins."});
-}
-
-// At the bank: the amount typed at `key`'s prompt, then back to town.
-void Bank(Call& call, char key, const std::string& prompt, int amount) {
+// At the bank: an amount typed at the prompt of `key`, then back to town.
+void AtTheBank(Call& call, char key, const std::string& prompt, int amount) {
     call.Press("B", {"[T]ransfer coins."});
     call.Press(std::string(1, key), {prompt});
-    BankMenu(call,
-             call.Press(std::to_string(amount) + "\r", {"[T]ransfer coins.", "<move along>"}));
-    call.UntilTown("R");
+    call.UntilTown(std::to_string(amount) + "\r");
+}
+
+void Deposit(Soak& soak, Call& call, const Warrior&) {
+    AtTheBank(call, 'D', "how much do you want to deposit (1=All) ?", 2 + soak.Random(50));
+}
+
+void Withdraw(Soak& soak, Call& call, const Warrior&) {
+    AtTheBank(call, 'W', "how much do you want to withdraw (1=ALL) ?", 2 + soak.Random(50));
 }
 
 // A trader banks a few coins, as long as the traders' bank stays small.
-void TraderDeposit(Soak& soak, Call& call) {
+void TraderDeposit(Soak& soak, Call& call, const Warrior&) {
     int amount = 2 + soak.Random(4);
     if (soak.trader_deposits.fetch_add(amount) + amount > kTraderBankCap) return;
-    Bank(call, 'D', "how much do you want to deposit (1=All) ?", amount);
+    AtTheBank(call, 'D', "how much do you want to deposit (1=All) ?", amount);
 }
 
-void TraderTransfer(Soak& soak, Call& call, const std::string& to) {
+void TraderTransfer(Soak& soak, Call& call, const Warrior& me) {
     call.Press("B", {"[T]ransfer coins."});
     call.Press("T", {"how much do you want to transfer (1=ALL) ?"});
     int found = call.Press(std::to_string(2 + soak.Random(3)) + "\r",
                            {"[T]ransfer coins.", "<move along>", "And to whom do you wish"});
-    if (found == 2) {
-        found = call.Press(to + "\r", {"[T]ransfer coins.", "You want to tranfer"});
-        if (found == 1) found = call.Press("Y", {"[T]ransfer coins.", "have been transfered to"});
-        if (found == 1) soak.Done("transfers");
+    if (found == 2 && call.Press(SomeoneElse(soak, me, true) + "\r",
+                                 {"[T]ransfer coins.", "You want to tranfer"}) == 1) {
+        if (call.Press("Y", {"[T]ransfer coins.", "have been transfered to"}) == 1)
+            soak.Done("transfers");
+        call.UntilTown(" ");
+    } else {
+        call.UntilTown(found == 1 ? " " : "R");
     }
-    BankMenu(call, found);
+}
+
+// A few hunts in the forest, each fought to the death, then home.
+void Hunt(Soak& soak, Call& call, const Warrior&) {
+    const std::string forest = "[H]unt in forest.\x01your command?";
+    call.Press("G", {kGate});
+    if (!call.Until("E", forest)) return;
+    int hunts = 1 + soak.Random(3);
+    for (int h = 0; h < hunts; ++h)
+        if (!call.Until("H", forest)) return;
     call.UntilTown("R");
 }
+
+// An attack on another resident at the fighting ground, fought to the death.
+void Fight(Soak& soak, Call& call, const Warrior& me) {
+    call.Press("R", {kResidential});
+    call.Press("L", {"[A]ttack resident."});
+    call.Press("A", {"Who do you wish to fight ?"});
+    int asked = call.Press(SomeoneElse(soak, me, false, true) + "\r",
+                           {"Are you sure you want to fight", "<move along>"});
+    if (asked == 0) {
+        if (call.Press("Y", {"<move along>", "[A]ttack resident."}) == 0 &&
+            call.Press(" ", {"what's your move ?", "<move along>"}) == 0) {
+            soak.Done("resident fights");
+            call.UntilTown("T");
+            return;
+        }
+    }
+    call.UntilTown(" ");
+}
+
+// A game of number guessing at the casino: a small wager and five guesses.
+void Casino(Soak& soak, Call& call, const Warrior&) {
+    call.Press("W", {kWharf});
+    if (call.Press("C", {"[N]umber Guess.", "<move along>"}) == 0 &&
+        call.Press("N", {"How much you want to wager?", "<move along>"}) == 0) {
+        int found = call.Press(std::to_string(1 + soak.Random(5)) + "\r",
+                               {"Pick a number ->", "<move along>"});
+        for (int guess = 0; guess < 5 && found == 0; ++guess)
+            found = call.Press(std::to_string(soak.Random(100)) + "\r",
+                               {"Pick a number ->", "<move along>"});
+        if (found == 1) soak.Done("casino games");
+    }
+    call.UntilTown(" ");
+}
+
+const Action kCallerActions[] = {
+    {"stats", Stats},         {"resident lists", ListResidents},
+    {"mail reads", ReadMail}, {"letters", SendLetter},
+    {"deposits", Deposit},    {"withdrawals", Withdraw},
+    {"hunts", Hunt},          {"hunts", Hunt},
+    {"fight visits", Fight},  {"casino visits", Casino},
+};
+
+const Action kTraderActions[] = {
+    {"trader deposits", TraderDeposit},
+    {"trader bank visits", TraderTransfer},
+    {"trader bank visits", TraderTransfer},
+    {"stats", Stats},
+};
 
 // ---- A node: callers one after another until the soak ends ----
 
@@ -344,11 +473,13 @@ int ClaimWarrior(Soak& soak) {
     return -1;
 }
 
-std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader) {
+std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle) {
     std::lock_guard<std::mutex> hold(soak.lock);
-    for (;;) {
+    for (int tries = 0;; ++tries) {
         const Warrior& other = soak.warriors[soak.rng() % soak.warriors.size()];
-        if (other.record != me.record && other.trader == trader) return other.name;
+        if (other.record != me.record && other.trader == trader &&
+            (!idle || !other.busy || tries > 1000))
+            return other.name;
     }
 }
 
@@ -386,37 +517,12 @@ void PlayOnce(Soak& soak, int node, int w) {
         in_town = true;
         int wanted = 2 + soak.Random(6);
         for (; actions < wanted && call.Alive(); ++actions) {
-            int what = soak.Random(warrior.trader ? 10 : 8);
-            const char* kind = "stats";
-            if (warrior.trader) {
-                if (what < 3) {
-                    kind = "trader deposits";
-                    TraderDeposit(soak, call);
-                } else if (what < 8) {
-                    kind = "trader bank visits";
-                    TraderTransfer(soak, call, SomeoneElse(soak, warrior, true));
-                } else {
-                    Stats(call);
-                }
-            } else if (what < 2) {
-                Stats(call);
-            } else if (what < 3) {
-                kind = "resident lists";
-                ListResidents(call);
-            } else if (what < 4) {
-                kind = "mail reads";
-                ReadMail(call);
-            } else if (what < 5) {
-                kind = "letter attempts";
-                SendLetter(soak, call, SomeoneElse(soak, warrior, false));
-            } else if (what < 7) {
-                kind = "deposits";
-                Bank(call, 'D', "how much do you want to deposit (1=All) ?", 1 + soak.Random(50));
-            } else {
-                kind = "withdrawals";
-                Bank(call, 'W', "how much do you want to withdraw (1=ALL) ?", 2 + soak.Random(50));
-            }
-            if (call.Alive()) soak.Done(kind);
+            const Action& action =
+                warrior.trader
+                    ? kTraderActions[soak.Random(static_cast<int>(std::size(kTraderActions)))]
+                    : kCallerActions[soak.Random(static_cast<int>(std::size(kCallerActions)))];
+            action.run(soak, call, warrior);
+            if (call.Alive()) soak.Done(action.kind);
         }
         if (call.Alive()) {
             call.Press("Q", {"what is your decision? (Y/N)"});
@@ -583,7 +689,7 @@ void CallAgain(Soak& soak, int& survived) {
         int code = door.wait_exit(kPatience);
         if (in_town && code == 0)
             survived++;
-        else if (call.Last().find("Try again tomorrow") == std::string::npos)
+        else if (!(call.ended() && code == 0))  // a warrior dead for today is told so
             soak.Fault(warrior.name + " cannot call again after his node was killed: " +
                        call.failure() + " (exit " + std::to_string(code) + ")");
     }
