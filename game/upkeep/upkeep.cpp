@@ -118,10 +118,12 @@ std::string UpkeepStamp(const struct tm& day) {
 bool UpkeepDue(const std::string& stamp, const struct tm& today) {
     if (stamp.empty()) return true;
     auto byte = [&](size_t i) { return static_cast<unsigned char>(stamp[i]); };
-    if (byte(0) != today.tm_mday) return true;
-    if (stamp.size() < 4) return false;  // the day alone, as older versions kept it
-    int year = byte(2) | byte(3) << 8;
-    return byte(1) != today.tm_mon + 1 || year != today.tm_year + 1900;
+    if (stamp.size() < 4) return byte(0) != today.tm_mday;  // the day alone, as older files
+    // Only a later day is a new one: a node whose clock lags behind another's finds the
+    // other's upkeep already done, instead of running its own day's again.
+    long last = (byte(2) | byte(3) << 8) * 10000L + byte(1) * 100L + byte(0);
+    long now = (today.tm_year + 1900) * 10000L + (today.tm_mon + 1) * 100L + today.tm_mday;
+    return now > last;
 }
 
 uint32_t BankInterest(uint32_t coinbank) {

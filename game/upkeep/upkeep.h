@@ -6,8 +6,9 @@
 //
 // "MAINT.DAT" tells whether today's upkeep has run. Its first byte is the day of the
 // month of the last upkeep (an empty file: never); after it come the month and the
-// two-byte year, so that a town not played for exactly a month still gets its upkeep. A
-// file of the one day byte alone, as older versions wrote it, is compared by the day.
+// two-byte year, so that a town not played for exactly a month still gets its upkeep, and
+// a node whose clock lags behind never runs a day that another node has passed. A file of
+// the one day byte alone, as older versions wrote it, is compared by the day.
 // The check and the new date are one step under one exclusive hold of the file, kept
 // until the whole upkeep is done: of two nodes starting a new day at the same moment,
 // exactly one runs it, and the other goes on only once it is finished.
@@ -24,7 +25,8 @@ inline constexpr const char* MAINT_FILE = "MAINT.DAT";
 
 // The bytes of "MAINT.DAT" for an upkeep run on `day`.
 std::string UpkeepStamp(const struct tm& day);
-// True when the upkeep recorded in `stamp` (the file's bytes) was not run on `today`.
+// True when `today` is a new day for the upkeep recorded in `stamp` (the file's bytes): a
+// later date than the stamp's, or another day of the month for a stamp of the day alone.
 bool UpkeepDue(const std::string& stamp, const struct tm& today);
 
 // A bank balance after a day's interest of 2 %: the whole part of balance x 1.02, never

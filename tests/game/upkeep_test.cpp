@@ -161,6 +161,8 @@ TEST(UpkeepDate, TheStampTellsANewDay) {
         {"yesterday", UpkeepStamp(Date(2026, 3, 13)), true},
         {"a month ago to the day", UpkeepStamp(Date(2026, 2, 14)), true},
         {"a year ago to the day", UpkeepStamp(Date(2025, 3, 14)), true},
+        {"tomorrow: another node's clock is ahead", UpkeepStamp(Date(2026, 3, 15)), false},
+        {"the first of next month", UpkeepStamp(Date(2026, 4, 1)), false},
         {"the day byte alone, today's day", std::string(1, '\x0e'), false},
         {"the day byte alone, another day", std::string(1, '\x0d'), true},
     };
