@@ -1,5 +1,6 @@
-// The daily upkeep through the real programs: two callers who start a new day at the same
-// moment on two nodes, and the sysop's timer command before the day's first caller.
+// The daily upkeep and the arena through the real programs: two callers who start a new day
+// at the same moment on two nodes, the sysop's timer command before the day's first
+// caller, and a challenge issued, wagered on, accepted or refused by callers on two nodes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -41,6 +42,10 @@ struct UpkeepTown {
         NewWarrior(residents[kMiser], kMiser, "Computer2", "Miser", "Lantern Hill");
         residents[0].experience = residents[1].experience = 500;
         residents[0].coinbank = residents[1].coinbank = 100;
+        residents[0].level = 2;
+        residents[1].level = 3;
+        residents[2].level = 1;
+        residents[kMiser].level = 5;
         residents[kMiser].experience = 5000;
         residents[kMiser].coinbank = 1000;
         for (play& resident : residents) DateDaysAgo(resident, 1);
@@ -161,6 +166,119 @@ TEST(UpkeepScenario, TheTimerKeepsTheTownBeforeItsFirstCaller) {
 
     town.dir.remove("PEOPLE.DAT");
     EXPECT_EQ(town.timer(out), 5);
+}
+
+// The day's upkeep has run: a caller goes from the news to the mail or the town.
+#define ENTER_WITH_MAIL(door)                   \
+    do {                                        \
+        STEP(door, "<move along>", " ");        \
+        STEP(door, "[Q]uit back to BBS.", "E"); \
+        STEP(door, "Fellgard happenings", " "); \
+        STEP(door, "[W]ait til later.", "W");   \
+    } while (0)
+
+TEST(ArenaScenario, AChallengeIssuedWageredOnAndAccepted) {
+    UpkeepTown town;
+    town.dir.write_upkeep_done();
+    town.dir.write("CHLLNG.DAT", "");
+    auto challenger = town.call(1, "Test Caller");
+    ENTER_TOWN(*challenger);
+    STEP(*challenger, "[Q]uit to BBS.", "F");
+    STEP(*challenger, "[I]ssue a Challenge.", "I");
+    STEP(*challenger, "do you wish to challenge?", "Y");
+    ASSERT_TRUE(challenger->wait_for("Who do you wish to challenge?")) << challenger->describe();
+    EXPECT_TRUE(challenger->screen().contains("Bramwell with Stick and Cloth armour."));
+    EXPECT_TRUE(challenger->screen().contains("Miser with Stick and Cloth armour."));
+    EXPECT_FALSE(challenger->screen().contains("Quint"));     // below the challenger's level
+    EXPECT_FALSE(challenger->screen().contains("Brakka w"));  // himself
+    challenger->type("quint\r");
+    STEP(*challenger, "Did not find that name on the list.", " ");
+    STEP(*challenger, "[I]ssue a Challenge.", "I");
+    STEP(*challenger, "do you wish to challenge?", "Y");
+    STEP(*challenger, "Who do you wish to challenge?", "BRAM\r");
+    STEP(*challenger, "Do you wish to challenge Bramwell ?", "Y");
+    STEP(*challenger, "to see if Bramwell accepts the challenge!", " ");
+    play brakka = town.stored(0);
+    std::string issued = std::to_string(brakka.month) + " " + std::to_string(brakka.day) + " " +
+                         std::to_string(brakka.year) + "\n";
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), issued + "1\n1\n0\n0\n1\n");
+    EXPECT_NE(
+        town.dir.read_text("M1.DAT").find("Brakka has challenged you to a fight to the death!"),
+        std::string::npos);
+    EXPECT_NE(town.dir.read_text("HAPPEN.DAT")
+                  .find("Brakka has challenged Bramwell to a fight "
+                        "to the death!"),
+              std::string::npos);
+    STEP(*challenger, "[I]ssue a Challenge.", "I");
+    STEP(*challenger, "Sorry there has already been a challenge issued.", " ");
+
+    // A stake above the purse goes straight back to the menu; one he has is taken.
+    STEP(*challenger, "[I]ssue a Challenge.", "V");
+    ASSERT_TRUE(challenger->wait_for("Hey Brakka, care to place a bet?")) << challenger->describe();
+    EXPECT_TRUE(challenger->screen().contains("Challenger : a Rank2"));
+    EXPECT_TRUE(challenger->screen().contains("Defender : a Rank3"));
+    EXPECT_TRUE(challenger->screen().contains("you must bet within 5 days."));
+    challenger->type("Y");
+    STEP(*challenger, "Challenger or Defender ? [C] [D]", "D");
+    STEP(*challenger, "How much ya wanna bet?", "500\r");
+    ASSERT_TRUE(challenger->wait_for_raw("You don't have that much!")) << challenger->describe();
+    STEP(*challenger, "[I]ssue a Challenge.", "V");
+    STEP(*challenger, "care to place a bet?", "Y");
+    STEP(*challenger, "Challenger or Defender ? [C] [D]", "d");
+    STEP(*challenger, "How much ya wanna bet?", "40\r");
+    STEP(*challenger, "That is if your warrior wins.", " ");
+    EXPECT_EQ(town.dir.read("BETS.DAT"), "0\n40\nD\n");
+    // The arena names the challenger as it found the challenge on the way in.
+    STEP(*challenger, "[I]ssue a Challenge.", "R");
+    STEP(*challenger, "[Q]uit to BBS.", "F");
+    STEP(*challenger, "[I]ssue a Challenge.", "A");
+    ASSERT_TRUE(challenger->wait_for("In fact you are the one doing the challenging!"))
+        << challenger->describe();
+    challenger->type(" ");
+
+    auto defender = town.call(2, "Second Caller");
+    ENTER_WITH_MAIL(*defender);
+    STEP(*defender, "[Q]uit to BBS.", "F");
+    STEP(*defender, "[I]ssue a Challenge.", "A");
+    ASSERT_TRUE(defender->wait_for("do you accept this challenge?")) << defender->describe();
+    EXPECT_TRUE(defender->screen().contains("Bramwell by accepting this challenge with Brakka,"));
+    EXPECT_TRUE(defender->screen().contains("5 days from " + std::to_string(brakka.month) + "-" +
+                                            std::to_string(brakka.day) + "-" +
+                                            std::to_string(brakka.year) + "."));
+    defender->type("Y");
+    STEP(*defender, "The battle will be set up.", " ");
+    STEP(*defender, "[I]ssue a Challenge.", "A");
+    STEP(*defender, "The challenge has already been accepted by you.", " ");
+    STEP(*defender, "[I]ssue a Challenge.", "R");
+    QUIT(*defender);
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT").substr(issued.size()), "1\n2\n0\n0\n1\n");
+
+    STEP(*challenger, "[I]ssue a Challenge.", "R");
+    QUIT(*challenger);
+    EXPECT_EQ(+town.stored(0).coins, 60u);
+    EXPECT_EQ(town.stored(0).bet, 40);
+}
+
+TEST(ArenaScenario, ARefusalClearsTheChallengeAndKeepsTheWagers) {
+    UpkeepTown town;
+    town.dir.write_upkeep_done();
+    town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n1\n2\n0\n1\n");
+    town.dir.write("BETS.DAT", "0\n40\nD\n");
+    auto defender = town.call(2, "Second Caller");
+    ENTER_TOWN(*defender);
+    STEP(*defender, "[Q]uit to BBS.", "F");
+    STEP(*defender, "[I]ssue a Challenge.", "A");
+    STEP(*defender, "do you accept this challenge?", "N");
+    STEP(*defender, "[I]ssue a Challenge.", "V");
+    STEP(*defender, "No challenges are being attempted now.", " ");
+    STEP(*defender, "[I]ssue a Challenge.", "R");
+    QUIT(*defender);
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), "0 0 0\n0\n0\n0\n0\n0\n");
+    EXPECT_EQ(town.dir.read("BETS.DAT"), "0\n40\nD\n");
+    EXPECT_NE(town.dir.read_text("HAPPEN.DAT")
+                  .find("Bramwell failed to accept the challenge. "
+                        "Bets will be rolled over."),
+              std::string::npos);
 }
 
 }  // namespace
