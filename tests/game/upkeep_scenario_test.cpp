@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -279,6 +281,48 @@ TEST(ArenaScenario, ARefusalClearsTheChallengeAndKeepsTheWagers) {
                   .find("Bramwell failed to accept the challenge. "
                         "Bets will be rolled over."),
               std::string::npos);
+}
+
+// Bramwell accepted Brakka's challenge four days ago; the upkeep of today counts the fifth
+// day, and Bramwell, who calls first, fights it. No blow of Brakka's lands and Bramwell's
+// never falls below 50, so the defender wins. Quint and Bramwell bet on him, Miser on
+// the challenger.
+TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
+    UpkeepTown town;
+    std::ifstream screen(FELLGARD_BUILD_DIR "/world/PBATTLE.DSP", std::ios::binary);
+    town.dir.write("PBATTLE.DSP", std::string(std::istreambuf_iterator<char>(screen), {}));
+    std::string bytes = town.dir.read("PEOPLE.DAT");
+    play* residents = reinterpret_cast<play*>(bytes.data());
+    residents[0].weapond = 0;
+    residents[1].weaponb = 50;
+    residents[1].hitpoints = residents[1].maxhitpoints = 40;
+    residents[1].bet = 30;
+    residents[2].bet = 100;
+    residents[kMiser].bet = 50;
+    town.dir.write("PEOPLE.DAT", bytes);
+    town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n2\n4\n0\n1\n");
+    town.dir.write("BETS.DAT", "2\n100\nD\n3\n50\nC\n1\n30\nD\n");
+
+    auto defender = town.call(2, "Second Caller");
+    UpToTheNews(*defender);
+    defender->type(" ");
+    ASSERT_TRUE(defender->wait_for(kUpkeepShown)) << defender->describe();
+    STEP(*defender, "<move along>", " ");
+    ASSERT_TRUE(defender->wait_for("You will be healed before battle.")) << defender->describe();
+    EXPECT_TRUE(defender->screen().contains("Bramwell, the day has come for the challenge!!"));
+    EXPECT_TRUE(defender->screen().contains("PREPARE FOR BATTLE......"));
+    defender->type(" ");
+    STEP(*defender, "You find Brakka with his Stick.", " ");
+    STEP(*defender, "Bramwell, what's your move ?", "T");
+    STEP(*defender, "You have beaten Brakka!!", " ");
+    ASSERT_TRUE(defender->wait_for("[Q]uit to BBS.")) << defender->describe();
+    QUIT(*defender);
+
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), "0 0 0\n0\n0\n0\n0\n0\n");  // fought once
+    EXPECT_FALSE(town.dir.exists("BETS.DAT"));
+    EXPECT_EQ(+town.stored(2).coinbank, 200u);        // twice his stake
+    EXPECT_EQ(+town.stored(kMiser).coinbank, 1020u);  // the day's interest, no winnings
+    for (int n : {1, 2, kMiser}) EXPECT_EQ(town.stored(n).bet, 0) << n;
 }
 
 }  // namespace
