@@ -261,6 +261,28 @@ TEST(ArenaScenario, AChallengeIssuedWageredOnAndAccepted) {
     EXPECT_EQ(town.stored(0).bet, 40);
 }
 
+// Another node's challenge lands while the caller is choosing whom to challenge: his own
+// is refused, the other stands.
+TEST(ArenaScenario, AChallengeIssuedElsewhereMeanwhileStands) {
+    UpkeepTown town;
+    town.dir.write_upkeep_done();
+    town.dir.write("CHLLNG.DAT", "");
+    auto door = town.call(1, "Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "F");
+    STEP(*door, "[I]ssue a Challenge.", "I");
+    STEP(*door, "do you wish to challenge?", "Y");
+    STEP(*door, "Who do you wish to challenge?", "bram\r");
+    const std::string elsewhere = "3 8 2026\n1\n1\n0\n3\n1\n";
+    town.dir.write("CHLLNG.DAT", elsewhere);
+    STEP(*door, "Do you wish to challenge Bramwell ?", "Y");
+    STEP(*door, "Sorry there has already been a challenge issued.", " ");
+    STEP(*door, "[I]ssue a Challenge.", "R");
+    QUIT(*door);
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), elsewhere);
+    EXPECT_FALSE(town.dir.exists("M1.DAT"));
+}
+
 TEST(ArenaScenario, ARefusalClearsTheChallengeAndKeepsTheWagers) {
     UpkeepTown town;
     town.dir.write_upkeep_done();
