@@ -43,9 +43,12 @@ long ClaimTheFight() {
     return challenger;
 }
 
+// A defender whose play has already ended (dead since earlier today) cannot fight: the
+// challenge waits for a call of his that can.
 void ChallengeFight() {
     if (!ChallengeFightDue(ChallengeReadOrNone())) return;
     TDClrScr();
+    if (DONE) return;
     long number = ClaimTheFight();
     if (number < 0) return;
     play challenger{};
