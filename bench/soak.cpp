@@ -581,6 +581,9 @@ void CallAgain(Soak& soak, int& survived) {
             door.type(" ");
         }
         int code = door.wait_exit(kPatience);
+        // The calls again may come on a day no call came on before: its upkeep counts too.
+        soak.dates_launched.insert(TownDate(soak.day));
+        if (in_town) soak.dates_in_town.insert(TownDate(soak.day));
         if (in_town && code == 0)
             survived++;
         else if (call.Last().find("Try again tomorrow") == std::string::npos)

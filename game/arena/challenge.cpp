@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +18,6 @@ namespace {
 // none. A number too large for its field stays at the field's end.
 bool NextNumber(const char*& p, long& out) {
     char* end = nullptr;
-    errno = 0;
     long value = strtol(p, &end, 10);
     if (end == p) return false;
     p = end;
@@ -28,9 +26,7 @@ bool NextNumber(const char*& p, long& out) {
 }
 
 int AsInt(long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
 // A stake as coins: a file written by hand may hold any number, doubling it must not wrap.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +13,7 @@
 #include "game/core/share.h"
 #include "game/mail/mailbox.h"
 #include "game/multinode/nodefiles.h"
-#include "game/town/prices.h"
+#include "game/town/banking.h"
 
 namespace {
 
@@ -126,11 +125,6 @@ bool UpkeepDue(const std::string& stamp, const struct tm& today) {
     return now > last;
 }
 
-uint32_t BankInterest(uint32_t coinbank) {
-    double grown = std::floor(static_cast<double>(coinbank) * 1.02);
-    return PurseAfter(coinbank, static_cast<int64_t>(grown) - coinbank);
-}
-
 int16_t LoanInterest(int16_t loan) {
     auto grown = static_cast<long>(static_cast<double>(loan) * 1.05);  // the fraction dropped
     return static_cast<int16_t>(std::clamp<long>(grown, INT16_MIN, INT16_MAX));
@@ -145,7 +139,7 @@ ResidentUpkeep UpkeepResident(play& resident, bool has_house) {
     ResidentUpkeep what;
     if (resident.experience > kPurgeAtOrBelow) {
         resident.flags[FLAG_LOAN] = LoanInterest(resident.flags[FLAG_LOAN]);
-        resident.coinbank = BankInterest(resident.coinbank);
+        resident.coinbank = BalanceAfterInterest(resident.coinbank);
         what.loan_warning = static_cast<int64_t>(resident.level) * 1000 < resident.flags[FLAG_LOAN];
         if (has_house) {
             int64_t rent = DailyRent(resident);

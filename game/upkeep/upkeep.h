@@ -29,9 +29,6 @@ std::string UpkeepStamp(const struct tm& day);
 // later date than the stamp's, or another day of the month for a stamp of the day alone.
 bool UpkeepDue(const std::string& stamp, const struct tm& today);
 
-// A bank balance after a day's interest of 2 %: the whole part of balance x 1.02, never
-// past the town's ceiling (nor below a balance already beyond it).
-uint32_t BankInterest(uint32_t coinbank);
 // A loan after a day's interest of 5 %: the whole part of loan x 1.05, kept within its
 // 16-bit field.
 int16_t LoanInterest(int16_t loan);

@@ -67,19 +67,7 @@ play Stored(int n) {
     return p;
 }
 
-TEST(UpkeepArithmetic, InterestIsTheWholePartAndNeverWraps) {
-    struct Case {
-        uint32_t bank;
-        uint32_t after;
-    };
-    const Case banks[] = {{0, 0},
-                          {10, 10},
-                          {50, 51},
-                          {100, 102},
-                          {3921568627u, 3999999999u},
-                          {3999999999u, TOWN_CEILING},
-                          {4294967295u, 4294967295u}};  // beyond the ceiling already
-    for (const Case& c : banks) EXPECT_EQ(BankInterest(c.bank), c.after) << c.bank;
+TEST(UpkeepArithmetic, LoanInterestIsTheWholePartWithinItsField) {
     struct Loan {
         int16_t loan;
         int16_t after;
