@@ -45,10 +45,6 @@ std::string Name(const play& resident) {
     return ShownField(resident.name, sizeof resident.name);
 }
 
-std::string Shown(const char* field, size_t width) {
-    return ShownField(field, width);
-}
-
 std::string OwnName() {
     return Name(DMK);
 }
@@ -139,8 +135,8 @@ void ListChallengeable() {
         TDPuts(Name(resident).c_str());
         TDSetColor(4, 0);
         TDPrintf(" with %s and %s armour.\n",
-                 Shown(resident.weapon, sizeof resident.weapon).c_str(),
-                 Shown(resident.armour, sizeof resident.armour).c_str());
+                 ShownField(resident.weapon, sizeof resident.weapon).c_str(),
+                 ShownField(resident.armour, sizeof resident.armour).c_str());
         if (++lines < 20) continue;
         keywait();
         TDClrScr();
@@ -286,8 +282,8 @@ void Accept() {
 void ShowFighter(const char* side, const play& fighter) {
     TDPrintf("%s : a %s\n", side, LevelTitle(fighter.level));
     TDPrintf("%s with %s and wearing %s armour.\n", Name(fighter).c_str(),
-             Shown(fighter.weapon, sizeof fighter.weapon).c_str(),
-             Shown(fighter.armour, sizeof fighter.armour).c_str());
+             ShownField(fighter.weapon, sizeof fighter.weapon).c_str(),
+             ShownField(fighter.armour, sizeof fighter.armour).c_str());
 }
 
 void ShowNotice(const Challenge& challenge) {
@@ -390,8 +386,8 @@ void WhoIsInTown() {
         if (!online(resident.record)) continue;
         TDSetColor(15, 0);
         TDPrintf("A %s %s, from %s BBS, at the %s.\n", LevelTitle(resident.level),
-                 Name(resident).c_str(), Shown(resident.from, sizeof resident.from).c_str(),
-                 Shown(resident.where, sizeof resident.where).c_str());
+                 Name(resident).c_str(), ShownField(resident.from, sizeof resident.from).c_str(),
+                 ShownField(resident.where, sizeof resident.where).c_str());
         if (++lines % 16 == 0) keywait();
     }
     keywait();
