@@ -187,6 +187,7 @@ void Crowd(int count, Results& results, Visit visit) {
 void RunGame(int count, const std::string& scale, Results& results) {
     harness::GameDir dir;
     MakeTown(dir);
+    dir.write_upkeep_done();  // the callers measure the town, not the day's upkeep
     std::vector<Caller> callers = Callers(count);
     std::vector<std::string> configs;
     for (const Caller& caller : callers) configs.push_back(WriteNode(dir, caller));
@@ -269,6 +270,7 @@ double CpuMs(pid_t pid) {
 void WaitingNodeCpu() {
     harness::GameDir dir;
     MakeTown(dir);
+    dir.write_upkeep_done();  // the callers measure the town, not the day's upkeep
     Caller caller{1, "Computer1", ""};
     harness::Options options = GameOptions(WriteNode(dir, caller), "1");
     options.console = true;

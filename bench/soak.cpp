@@ -687,6 +687,9 @@ void CallAgain(Soak& soak, int& survived) {
             door.type(" ");
         }
         int code = door.wait_exit(kPatience);
+        // The calls again may come on a day no call came on before: its upkeep counts too.
+        soak.dates_launched.insert(TownDate(soak.day));
+        if (in_town) soak.dates_in_town.insert(TownDate(soak.day));
         if (in_town && code == 0)
             survived++;
         else if (!(call.ended() && code == 0))  // a warrior dead for today is told so

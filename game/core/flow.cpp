@@ -15,6 +15,7 @@
 #include "door/startup.h"
 #include "door/terminal.h"
 #include "game/core/globals.h"
+#include "game/core/innrooms.h"
 #include "game/core/lists.h"
 #include "game/core/log.h"
 #include "game/core/menu.h"
@@ -27,6 +28,7 @@
 #include "game/mail/mail.h"
 #include "game/multinode/presence.h"
 #include "game/town/town.h"
+#include "game/upkeep/maint.h"
 
 namespace {
 
@@ -111,32 +113,11 @@ void WakeAtHome() {
     ShareMustWriteAt(file, 0, &house, sizeof house);
 }
 
-// Frees every room of the inn's register that holds this warrior. A register shorter than
-// its ten rooms reads the missing ones as free.
-void FreeInnRooms() {
-    SharedFile file = ShareOpen("INN.DAT", OPEN_UPDATE, SHARE_EXCLUSIVE);
-    std::string text;
-    if (!ShareReadAll(file, text)) ShareFail("INN.DAT");
-    const char* p = text.c_str();
-    std::string rewritten;
-    for (int room = 0; room < 10; room++) {
-        char* end = nullptr;
-        long number = strtol(p, &end, 10);
-        if (end == p) number = -1;
-        p = end;
-        if (number == DMK.record) number = -1;
-        char line[24];
-        snprintf(line, sizeof line, "%ld\n", number);
-        rewritten += line;
-    }
-    if (!ShareReplace(file, rewritten)) ShareFail("INN.DAT");
-}
-
 void WakeAtInn() {
     TDSetColor(11, 0);
     TDPrintf("\n\n%s, you wake up in your room at GreyBar Inn,\n", WarriorName().c_str());
     TDPuts("gather your things and prepare for a new day.\n");
-    FreeInnRooms();
+    InnFreeRooms({DMK.record});
     keywait();
 }
 
@@ -350,6 +331,7 @@ int GameMain(int argc, char** argv) {
     else
         DailyReset(DMK);
     news();
+    maint();
     AnnounceMail();
     WakeUp();
     town();

@@ -194,7 +194,11 @@ int pwrite(play& record) {
     return 1;
 }
 
-bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
+namespace {
+
+// Record n read, changed and written back under one exclusive hold of its bytes; stamped
+// with today's date when `stamp` is set.
+bool ChangeRecord(int record, const std::function<bool(play&)>& change, bool stamp) {
     SharedFile file = OpenRecord(record);
     play stored;
     if (ShareMustReadAt(file, record * kRecordSize, &stored, sizeof stored) != sizeof stored)
@@ -203,9 +207,33 @@ bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
     stored.record = record;
     if (!change(stored)) return false;
     stored.record = record;  // a change never moves a warrior to another slot
-    StampToday(stored);
+    if (stamp) StampToday(stored);
     ShareMustWriteAt(file, record * kRecordSize, &stored, sizeof stored);
     return true;
+}
+
+}  // namespace
+
+bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
+    return ChangeRecord(record, change, true);
+}
+
+bool RosterAmend(int record, const std::function<bool(play&)>& change) {
+    return ChangeRecord(record, change, false);
+}
+
+void RosterAmendAll(const std::function<bool(play&)>& change) {
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    std::vector<play> roster = LoadFrom(file);
+    bool changed = false;
+    for (play& resident : roster) {
+        int32_t n = resident.record;
+        if (!change(resident)) continue;
+        resident.record = n;
+        changed = true;
+    }
+    // One write for the whole town: a node that ends half way leaves no half-kept day.
+    if (changed) ShareMustWriteAt(file, 0, roster.data(), roster.size() * sizeof(play));
 }
 
 int FindPlayer(const std::vector<play>& roster, const char* username) {

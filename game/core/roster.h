@@ -23,6 +23,12 @@ int pwrite(play& record);
 // read and a write. `change` returns false to leave the record as it is. True when the
 // record was written. A number outside the roster ends the game with exit code 3.
 bool RosterUpdate(int record, const std::function<bool(play&)>& change);
+// The same, but the record keeps its date: the town's own bookkeeping (the upkeep, a
+// wager's payout) is no play of the resident's, so his next call still starts a new day.
+bool RosterAmend(int record, const std::function<bool(play&)>& change);
+// Every record of the roster handed to `change` in order under one exclusive hold of the
+// whole roster, and the town written back in one piece when any changed; dates are kept.
+void RosterAmendAll(const std::function<bool(play&)>& change);
 
 // Every whole record of the roster in order (at most 150), each made safe to use and
 // numbered by its place in the file. The file is closed again before this returns, so a

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kRanking = "RANK.ANS";
-constexpr const char* kNews = "HAPPEN.DAT";
 
 constexpr int kRankRuleLength = 77;
 
@@ -181,25 +180,8 @@ void news() {
     TDSetColor(15, 0);
     TDPrintf("Fellgard happenings from the Overlord %s :\n\n",
              ShownField(OVR.name, sizeof OVR.name).c_str());
-    TDDisplayBreakableFile(kNews);
+    TDDisplayBreakableFile(NEWS_FILE);
     keywait();
-}
-
-std::string NewsEntry(const char* text) {
-    std::string entry = "\x1b[34m+==+\n\x1b[36m";
-    for (; *text; text++) {
-        unsigned char ch = static_cast<unsigned char>(*text);
-        if (ch >= 32 ? ch != 127 : ch == '\n') entry.push_back(*text);
-    }
-    return entry + "\n\n";
-}
-
-void happen(const char* text) {
-    std::string entry = NewsEntry(text);
-    // Waiting for the news file, rather than giving up at once, keeps a node from ending
-    // only because another node was adding its own news at the same moment.
-    SharedFile file = ShareOpen(kNews, OPEN_APPEND, SHARE_EXCLUSIVE);
-    if (!ShareAppend(file, entry.data(), entry.size())) ShareFail(kNews);
 }
 
 std::string RankText(const std::vector<play>& roster) {

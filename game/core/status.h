@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "game/core/news.h"
 #include "game/core/records.h"
 
 // The stats screen of the current warrior; ends with the key-wait.
 void you();
 // The day's news from "HAPPEN.DAT"; ends with the key-wait.
 void news();
-// Appends one entry to the day's news "HAPPEN.DAT".
-void happen(const char* text);
 // Rebuilds the ranking "RANK.ANS" from the roster; a file that cannot be used ends the
 // game with exit code 3.
 void rank();
@@ -24,6 +23,3 @@ std::string RankFile();
 // "DELETED" or nameless are passed over, the others are listed by experience, highest
 // first, residents with equal experience in roster order.
 std::string RankText(const std::vector<play>& roster);
-// One news entry as "HAPPEN.DAT" holds it, with control characters other than line
-// feeds left out of the text.
-std::string NewsEntry(const char* text);

@@ -112,14 +112,6 @@ EscChoice EscMenu() {
 
 }  // namespace
 
-void MailAppend(const char* file, const std::string& bytes) {
-    SharedFile box = ShareTryOpen(file, OPEN_APPEND, SHARE_EXCLUSIVE);
-    if (!box || !ShareAppend(box, bytes.data(), bytes.size())) {
-        perror(file);
-        ShareFail(file);
-    }
-}
-
 LetterEcho LetterKey(LetterDraft& draft, int key, std::string& carried) {
     carried.clear();
     if (draft.full || IsCursorKey(key) || key < 0 || key > 255) return ECHO_NONE;

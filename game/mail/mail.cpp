@@ -19,61 +19,6 @@
 #include "game/core/status.h"
 #include "game/town/town.h"
 
-std::string MailboxName(int32_t record) {
-    char name[32];
-    snprintf(name, sizeof name, "M%ld.DAT", static_cast<long>(record));
-    return name;
-}
-
-namespace {
-
-// A character that mail may carry: no control character, none that steers a terminal.
-bool Printable(char c) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 32 && byte != 127;
-}
-
-}  // namespace
-
-std::string MailClean(const std::string& text) {
-    std::string clean;
-    for (char c : text)
-        if (Printable(c)) clean += c;
-    return clean;
-}
-
-namespace {
-
-std::string Header(const char* sender, int32_t reply) {
-    char number[16];
-    snprintf(number, sizeof number, "%ld", static_cast<long>(reply));
-    return std::string(1, MAIL_START) + MailClean(sender) + "\n" + number + "\n";
-}
-
-// A stored line keeps its own line end; the rest of it is cleaned like every mail text.
-std::string CleanLine(const std::string& line) {
-    bool ended = !line.empty() && line.back() == '\n';
-    return MailClean(line) + (ended ? "\n" : "");
-}
-
-}  // namespace
-
-std::string LetterBytes(const char* sender, int32_t reply, const std::vector<std::string>& lines) {
-    std::string bytes = Header(sender, reply);
-    for (const std::string& line : lines)
-        if (!line.empty()) bytes += CleanLine(line);
-    return bytes + "\n" + MAIL_END + "\n";
-}
-
-std::string NoticeBytes(const char* sender, int32_t reply, const char* text) {
-    return Header(sender, reply) + MailClean(text) + "\n" + MAIL_END;
-}
-
-int notice(const char* name, int32_t record, const char* file, const char* message) {
-    MailAppend(file, NoticeBytes(name, record, message));
-    return 1;
-}
-
 // ---------------------------------------------------------------------------------------
 // Reading the mail
 
@@ -129,7 +74,7 @@ std::vector<MailPiece> MailPieces(const std::string& box) {
             pieces.push_back(message);
         } else if (c == MAIL_END) {
             pieces.push_back(MailPiece{MailPiece::END, message.text, message.reply});
-        } else if (c == '\n' || Printable(c)) {
+        } else if (c == '\n' || MailPrintable(c)) {
             if (pieces.empty() || pieces.back().kind != MailPiece::TEXT)
                 pieces.push_back(MailPiece{MailPiece::TEXT, "", -1});
             pieces.back().text += c;

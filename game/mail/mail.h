@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-// Marks that open and close a message in a mailbox.
-inline constexpr char MAIL_START = 16;
-inline constexpr char MAIL_END = 17;
+#include "game/mail/mailbox.h"
+
 // The letter editor: at most 20 lines, a line wraps when it holds more than 75
 // characters, and a word of up to 19 characters is carried to the next line.
 inline constexpr int LETTER_LINES = 20;
@@ -24,25 +23,8 @@ int MailWrite(const char* name, int32_t record, const char* file);
 // MailWrite, but with `held` given the letter is added to it instead of the mailbox (a
 // reply to one's own mailbox while it is being read).
 int MailCompose(const char* name, int32_t record, const char* file, std::string* held);
-// Appends bytes to a mailbox, waiting while another node holds it; a mailbox that cannot
-// be written ends the game with exit code 3.
-void MailAppend(const char* file, const std::string& bytes);
 // Shows every message of the current warrior's mailbox, offers replies, then deletes it.
 int MailRead();
-// Appends a notice from `name` (the sender, e.g. "The Bank") with the reply address
-// `record` (-1: cannot be answered) and the text `message` to the mailbox `file`.
-int notice(const char* name, int32_t record, const char* file, const char* message);
-
-// The mailbox of a record: "M12.DAT".
-std::string MailboxName(int32_t record);
-// Text as a mailbox stores it: control characters (line feeds included) left out, so
-// that nothing one caller types can steer another caller's terminal.
-std::string MailClean(const std::string& text);
-// A letter as the mailbox holds it: start mark, sender, reply address, the lines that are
-// not empty (as typed, each ending in "\n" except perhaps the last), and the end mark.
-std::string LetterBytes(const char* sender, int32_t reply, const std::vector<std::string>& lines);
-// A notice as the mailbox holds it.
-std::string NoticeBytes(const char* sender, int32_t reply, const char* text);
 
 // One piece of a mailbox as its reader shows it.
 struct MailPiece {

@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string NodeFile(int32_t record, const char* extension) {
-    char name[32];
-    snprintf(name, sizeof name, "%ld%s", static_cast<long>(record), extension);
-    return name;
-}
-
 // This node's own presence file, held open (and locked) until the program ends. It is
 // never destroyed, so no exit handler can find it closed under its feet.
 SharedFile& Presence() {
@@ -79,11 +73,4 @@ void paged() {
     showing = true;
     keywait();
     showing = false;
-}
-
-// A file that cannot be deleted is noted in the log and the others still go: a presence
-// file left behind is stale once this node has ended, since nobody holds it.
-void RemoveNodeFiles(int32_t record) {
-    for (const char* extension : {".MUL", ".OAT", ".BTL", ".PGE", ".CHT", ".ICH"})
-        ShareRemove(NodeFile(record, extension));
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/multinode/nodefiles.h"
+
 // Announces the current warrior on this node: creates N.MUL holding his name and keeps it
 // open under a lock until the program ends.
 void multi();
@@ -13,6 +15,3 @@ void multi();
 int online(int32_t record);
 // Shows the pages other nodes left for the current warrior, then removes them.
 void paged();
-// Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
-// order); a missing file is no error, one that cannot be deleted is logged.
-void RemoveNodeFiles(int32_t record);

@@ -33,6 +33,7 @@ void MakeTown(const GameDir& dir) {
     std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
                         dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
     ASSERT_EQ(system(setup.c_str()), 0);
+    dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
 }
 
 // Adds a warrior to the roster, last seen yesterday; `player` is the caller's user name.

@@ -52,6 +52,7 @@ struct HuntTown {
                             dir.path() +
                             "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
         EXPECT_EQ(system(setup.c_str()), 0);
+        dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
         std::string enemies = dir.read("ENEMY.LST");
         enemy rat{};
         std::strcpy(rat.name, "Marsh Rat");

@@ -31,6 +31,7 @@ struct WharfTown {
                             dir.path() +
                             "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
         EXPECT_EQ(system(setup.c_str()), 0);
+        dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
         play warrior{};
         NewWarrior(warrior, kWarrior, "Test Caller", "Brannoc", "Lantern Hill");
         warrior.level = 1;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,19 @@ GameDir::GameDir() {
         return;
     }
     path_ = pattern;
+    write_upkeep_done();
+}
+
+// "MAINT.DAT" as the game writes it: the day of the month, the month, the year in two
+// bytes.
+void GameDir::write_upkeep_done(int days_ago) const {
+    time_t then = time(nullptr) - static_cast<time_t>(days_ago) * 24 * 60 * 60;
+    struct tm local {};
+    localtime_r(&then, &local);
+    int year = local.tm_year + 1900;
+    const char stamp[] = {static_cast<char>(local.tm_mday), static_cast<char>(local.tm_mon + 1),
+                          static_cast<char>(year & 0xff), static_cast<char>(year >> 8)};
+    write("MAINT.DAT", stamp, sizeof stamp);
 }
 
 GameDir::~GameDir() {

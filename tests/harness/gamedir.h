@@ -54,6 +54,10 @@ class GameDir {
     bool exists(std::string_view name) const;
     void remove(std::string_view name) const;
 
+    // Marks the town's daily upkeep as run `days_ago` days back ("MAINT.DAT"). A new
+    // directory is a town whose upkeep ran today, so a caller meets none unless the test
+    // asks for it (by an older date or by removing the file).
+    void write_upkeep_done(int days_ago = 0) const;
     // Writes the configuration file `name` ("DOOR.CFG") and returns its name.
     std::string write_config(const DoorConfig& config = {},
                              std::string_view name = "DOOR.CFG") const;

@@ -1,0 +1,82 @@
+#include "game/upkeep/maint.h"
+
+#include <cerrno>
+#include <string>
+
+#include "door/clock.h"
+#include "door/terminal.h"
+#include "game/arena/challenge.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+#include "game/core/share.h"
+#include "game/rivals/rivals.h"
+#include "game/upkeep/upkeep.h"
+
+namespace {
+
+void ShowEasyTargets(const UpkeepReport& report) {
+    TDSetColor(10, 0);
+    TDPuts("\n\nLets see who we can find for easy targets!\n\n");
+    TDSetColor(2, 0);
+    for (const EasyTarget& target : report.easy_targets)
+        TDPrintf("%s, worth %d coins.\n", target.name.c_str(), target.bounty);
+    if (report.easy_targets.empty()) {
+        TDSetColor(15, 0);
+        TDPuts("Sorry, no easy targets today.\n\n");
+    }
+    keywait();
+}
+
+// The defender takes the fight that has come due: under one hold of the challenge it is
+// checked once more and cleared, so it is fought once, even when he calls again before it
+// would have run out. The challenger's number, or -1 when there is no fight for him.
+long ClaimTheFight() {
+    long challenger = -1;
+    ChallengeChange([&](Challenge& challenge) {
+        if (!ChallengeFightDue(challenge) || challenge.chd != DMK.record) return false;
+        challenger = challenge.chr;
+        challenge = Challenge{};
+        return true;
+    });
+    return challenger;
+}
+
+// A defender whose play has already ended (dead since earlier today) cannot fight: the
+// challenge waits for a call of his that can.
+void ChallengeFight() {
+    if (!ChallengeFightDue(ChallengeReadOrNone())) return;
+    TDClrScr();
+    if (DONE) return;
+    long number = ClaimTheFight();
+    if (number < 0) return;
+    play challenger{};
+    if (number >= ROSTER_MAX || !RosterRead(static_cast<int>(number), challenger)) {
+        errno = EINVAL;
+        ShareFail(ROSTER_FILE);
+    }
+    TDClrScr();
+    TDSetColor(15, 0);
+    TDPrintf("%s, the day has come for the challenge!!\n",
+             ShownField(DMK.name, sizeof DMK.name).c_str());
+    TDPuts("PREPARE FOR BATTLE......\n\n");
+    TDSetColor(9, 0);
+    TDPuts("You will be healed before battle.\n\n");
+    keywait();
+    DMK.hitpoints = DMK.maxhitpoints;
+    char winner = pbattle(challenger, FIGHT_CHALLENGE) ? 'D' : 'C';
+    BetsPay(winner);
+}
+
+}  // namespace
+
+void purge() {
+    UpkeepReport report = UpkeepRun(ClockLocalTime());
+    if (report.ran) ShowEasyTargets(report);
+}
+
+void maint() {
+    purge();
+    ChallengeFight();
+}
