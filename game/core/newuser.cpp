@@ -55,8 +55,7 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
     TDSetColor(11, 0);
     char typed[kNameBufferSize] = "";
     TDGets(typed, sizeof typed);
-    CopyText(name, sizeof name, typed);  // a name shown to every caller carries no controls
-    TrimBlanks(name);
+    TidyName(name, sizeof name, typed);
     if (name[0] == '\0') {
         TDSetColor(14, 0);
         TDPuts("\n\nDo you wish to ABORT [Y/N]?");
@@ -65,7 +64,7 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
     if (std::strlen(name) < 2) return NAME_AGAIN;
     std::vector<play> roster = RosterLoad();
     if (static_cast<int>(roster.size()) >= ROSTER_MAX) TownFull();
-    if (NameTaken(roster, name, OVR.name)) {
+    if (JudgeName(name, roster, OVR.name) == NAME_TAKEN) {
         Duplicate();
         return NAME_AGAIN;
     }
@@ -79,6 +78,19 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
 }
 
 }  // namespace
+
+void TidyName(char* name, size_t width, const char* typed) {
+    CopyText(name, width, typed);  // a name shown to every caller carries no controls
+    TrimBlanks(name);
+}
+
+NameVerdict JudgeName(const char* name, const std::vector<play>& roster, const char* overlord,
+                      int own) {
+    size_t length = std::strlen(name);
+    if (length == 0) return NAME_EMPTY;
+    if (length < 2) return NAME_TOO_SHORT;
+    return NameTaken(roster, name, overlord, own) ? NAME_TAKEN : NAME_FREE;
+}
 
 int newuser() {
     for (;;) {

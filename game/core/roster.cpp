@@ -137,11 +137,12 @@ void NewWarrior(play& out, int record, const char* player, const char* name, con
     out.alive = ALIVE_YES;
 }
 
-bool NameTaken(const std::vector<play>& roster, const char* name, const char* overlord) {
+bool NameTaken(const std::vector<play>& roster, const char* name, const char* overlord,
+               int except) {
     if (strcasecmp(name, DELETED_NAME) == 0) return true;
     if (overlord != nullptr && strcasecmp(name, overlord) == 0) return true;
     for (const play& resident : roster)
-        if (strcasecmp(name, resident.name) == 0) return true;
+        if (resident.record != except && strcasecmp(name, resident.name) == 0) return true;
     return false;
 }
 

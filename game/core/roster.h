@@ -49,8 +49,10 @@ int FindResident(const std::vector<play>& roster, const char* typed);
 int FindResident(const char* typed, play& out);
 
 // True when `name` may not be taken by a new warrior: it equals, ignoring case, a
-// resident's name, the Overlord's name or the purge mark "DELETED".
-bool NameTaken(const std::vector<play>& roster, const char* name, const char* overlord);
+// resident's name, the Overlord's name or the purge mark "DELETED". The resident numbered
+// `except` is passed over (a warrior may take his own name in other letters).
+bool NameTaken(const std::vector<play>& roster, const char* name, const char* overlord,
+               int except = -1);
 // The index of the first slot whose name is exactly "DELETED", else -1.
 int DeletedSlot(const std::vector<play>& roster);
 // The index of the caller's own warrior: the first live slot whose `player` equals his

@@ -109,14 +109,6 @@ struct BankTown {
         (door).type(" ");                                          \
     } while (0)
 
-// Waits until `message` has left the screen and `menu` is drawn again: the place's next
-// pass, which writes the record before it draws.
-#define BACK_AT(door, message, menu)                                                          \
-    ASSERT_TRUE((door).wait_until(                                                            \
-        [&] { return !(door).screen().contains(message) && (door).screen().contains(menu); }, \
-        menu))                                                                                \
-        << (door).describe()
-
 constexpr const char* kBankMenu = "[T]ransfer coins.";
 
 TEST(BankScenario, DepositWithdrawBorrowAndRepay) {

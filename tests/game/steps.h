@@ -37,6 +37,14 @@ inline void DateDaysAgo(play& record, int days) {
         (door).type(keys);                                       \
     } while (0)
 
+// Waits until `message` has left the screen and `menu` is drawn again: the place's next
+// pass, which writes the record before it draws.
+#define BACK_AT(door, message, menu)                                                          \
+    ASSERT_TRUE((door).wait_until(                                                            \
+        [&] { return !(door).screen().contains(message) && (door).screen().contains(menu); }, \
+        menu))                                                                                \
+        << (door).describe()
+
 // From the welcome screen through the news into the town menu of a returning warrior.
 #define ENTER_TOWN(door)                        \
     do {                                        \
