@@ -27,6 +27,7 @@
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/multinode/presence.h"
+#include "game/town/inn.h"
 #include "game/town/town.h"
 #include "game/upkeep/maint.h"
 
@@ -119,11 +120,13 @@ void WakeAtInn() {
     TDPuts("gather your things and prepare for a new day.\n");
     InnFreeRooms({DMK.record});
     keywait();
+    inn();
 }
 
 void WakeUp() {
     if (WhereIs(WHERE_HOME)) WakeAtHome();
-    if (WhereIs(WHERE_INN)) WakeAtInn();
+    // A warrior who woke in his room has been told so, and heads for town from the inn.
+    if (WhereIs(WHERE_INN)) return WakeAtInn();
     if (!WhereIs(WHERE_TOWN)) {
         TDSetColor(11, 0);
         TDPrintf("\n%s, you wake up the %s,\n", WarriorName().c_str(),

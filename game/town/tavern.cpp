@@ -15,6 +15,7 @@
 #include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/encounters/encounters.h"
+#include "game/games/talk.h"
 #include "game/town/prices.h"
 #include "game/town/town.h"
 
@@ -271,8 +272,8 @@ constexpr MenuItem kTavernItems[] = {
 
 // The street search works here too, though the menu does not show it.
 constexpr LocationKey kTavernKeys[] = {
-    {'A', Ale},    {'F', Food},    {'N', news},   {'V', ResidentList},
-    {'L', Levels}, {'C', NewName}, {'S', search},
+    {'A', Ale},          {'F', Food},   {'T', talk},    {'N', news},
+    {'V', ResidentList}, {'L', Levels}, {'C', NewName}, {'S', search},
 };
 
 }  // namespace

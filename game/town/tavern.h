@@ -29,6 +29,6 @@ Meal DrinkAle(play& warrior, int64_t price);
 // bonus kept; otherwise a bonus draw of 7 brings one more area fight.
 Meal EatFood(play& warrior, int64_t price);
 
-// The tavern, entered from the town. The talk of its residents adds its own key to it.
+// The tavern, entered from the town.
 extern const Location TAVERN;
 void tavern();

@@ -322,7 +322,7 @@ TEST(GameFlow, TownMenuFilesOfTheSysop) {
     }
 }
 
-TEST(GameFlow, WakingAtTheInnFreesHisRooms) {
+TEST(GameFlow, WakingAtTheInnFreesHisRoomsAndEntersTheInn) {
     Town town;
     play warrior = Resident(5, "Test Caller", "Brakka");
     strcpy(warrior.where, "GrayBar Inn");
@@ -332,7 +332,7 @@ TEST(GameFlow, WakingAtTheInnFreesHisRooms) {
     ENTER_TOWN(*door);
     STEP(*door, "Brakka, you wake up in your room at GreyBar Inn,", " ");
     EXPECT_EQ(town.dir.read("INN.DAT"), "-1\n3\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");
-    STEP(*door, "gather your things and head for town.", " ");
+    STEP(*door, "[H]istorian.", "R");  // he wakes in the inn
     QUIT(*door);
 }
 

@@ -1,0 +1,227 @@
+// The inn of GrayBar: rooms for the night in the register "INN.DAT", the wall
+// "INNWALL.DAT" with the last scrawl, the historian's "PLAYER.DSP", and the doors of the
+// sleepers for a warrior who carries lock picks.
+#include "game/town/inn.h"
+
+#include <cerrno>
+#include <string>
+
+#include "door/files.h"
+#include "door/terminal.h"
+#include "game/core/flow.h"
+#include "game/core/globals.h"
+#include "game/core/innrooms.h"
+#include "game/core/location.h"
+#include "game/core/menu.h"
+#include "game/core/roster.h"
+#include "game/core/share.h"
+#include "game/rivals/rivals.h"
+#include "game/town/prices.h"
+#include "game/town/town.h"
+
+namespace {
+
+constexpr const char* kWall = "INNWALL.DAT";
+
+bool IsControl(unsigned char c) {
+    return c < 32 || c == 127;
+}
+
+// Text as it may stand on the wall or be shown from it: no control characters.
+std::string Plain(const std::string& text) {
+    std::string plain;
+    for (char c : text)
+        if (!IsControl(static_cast<unsigned char>(c))) plain += c;
+    return plain;
+}
+
+}  // namespace
+
+int64_t RoomPrice(int16_t level) {
+    return 250 * static_cast<int64_t>(level) + 250;
+}
+
+int DoorPicked(const char* typed) {
+    int64_t door = TypedNumber(typed);
+    return door >= 0 && door < INN_ROOMS ? static_cast<int>(door) : -1;
+}
+
+std::string WallText(const char* name, const char* scrawl) {
+    return Plain(name) + " has scrawled :\n" + Plain(std::string(scrawl).substr(0, SCRAWL_LENGTH)) +
+           "\n";
+}
+
+namespace {
+
+void AllFull() {
+    TDPuts("Sorry they be all full.\n\n");
+    keywait();
+}
+
+void GetRoom() {
+    InnRooms rooms = InnRead();
+    TDSetColor(11, 0);
+    TDPuts("\n\nSo ya be wantin a room would ya?\n");
+    int free = FreeRoomCount(rooms);
+    if (free == 0) return AllFull();
+    TDPrintf("I be havin %d rooms open.\n", free);
+    int64_t price = RoomPrice(DMK.level);
+    TDSetColor(3, 0);
+    TDPrintf("\nRooms be running %lld, ya want one ? ", static_cast<long long>(price));
+    if (MenuKey() != 'Y') return;
+    if (!CanPay(DMK.coins, price)) {
+        TDSetColor(14, 0);
+        TDPuts("\n\nYou be not havin enough coins to stay here.\n\n");
+        keywait();
+        return;
+    }
+    // The room is drawn from the register as it stands now, under one hold: a room that
+    // another node let meanwhile is never given twice.
+    int room = InnTakeRoom(DMK.record);
+    if (room < 0) {
+        TDSetColor(11, 0);
+        TDPuts("\n\n");
+        return AllFull();
+    }
+    TDSetColor(9, 0);
+    TDPrintf("\n\nWonderful I'll be given ya room #%d.\n", room);
+    TDSetColor(15, 0);
+    TDPuts("\nHave a good rest. You'll be safe here unless\n");
+    TDPuts("someone happens to pick the lock on your room.\n\n");
+    DMK.coins = PurseAfter(DMK.coins, -price);
+    pwrite(DMK);  // asleep at the inn, paid, even if the line drops now
+    keywait();
+    DONE = 1;
+}
+
+// The scrawl is typed first and the wall rewritten afterwards in one step, so that no
+// other reader waits on the wall while this caller thinks of what to write.
+void Scrawl() {
+    TDSetColor(15, 0);
+    TDPuts("\n\nWhat do ya wanna say...\n\n");
+    TDSetColor(14, 0);
+    char typed[SCRAWL_LENGTH + 1] = "";
+    TDGets(typed, sizeof typed);
+    std::string text = WallText(ShownField(DMK.name, sizeof DMK.name).c_str(), typed);
+    {
+        SharedFile wall = ShareOpen(kWall, OPEN_CREATE, SHARE_EXCLUSIVE);
+        if (!ShareReplace(wall, text)) ShareFail(kWall);
+    }
+    keywait();
+}
+
+// Line `n` (from 0) of the wall's text, without its newline; "" past the end.
+std::string WallLine(const std::string& text, int n) {
+    size_t start = 0;
+    for (int i = 0; i < n; i++) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+void ExamineWall() {
+    std::string text;
+    {
+        SharedFile wall = ShareTryOpen(kWall, OPEN_READ, SHARE_DENYWRITE);
+        if (!wall && errno != ENOENT) ShareFail(kWall);
+        if (!wall) {
+            TDSetColor(15, 0);
+            TDPuts("\n\nNo one has scrawled anything yet.\n\n");
+            keywait();
+            return;
+        }
+        if (!ShareReadText(wall, text)) ShareFail(kWall);
+    }
+    TDPuts("\n\n");
+    TDSetColor(15, 0);
+    TDPuts(Plain(WallLine(text, 0)).c_str());
+    TDPuts("\n\n");
+    TDSetColor(14, 0);
+    TDPuts(Plain(WallLine(text, 1)).c_str());
+    TDPuts("\n\n");
+    keywait();
+}
+
+void Historian() {
+    TDSetColor(3, 0);
+    TDClrScr();
+    TDDisplayBreakableFile(FindFileNoCase("", "PLAYER.DSP").c_str());
+    TDSetColor(1, 0);
+    TDPuts("\n\n");
+    keywait();
+}
+
+bool CarriesPicks() {
+    return DMK.equipment[EQUIP_LOCKPICKS] > 0;
+}
+
+void WastedPick() {
+    TDSetColor(14, 0);
+    TDPuts("\nHey, that was an empty room. Too bad you\n");
+    TDPuts("wasted a pick on that one.\n\n");
+    keywait();
+}
+
+// The sleeper behind the door is fought as the roster holds him; beaten, he loses his
+// room. The register is changed under one hold as it stands then, so a room that another
+// node let or freed meanwhile stays as that node left it.
+void PickLock() {
+    if (!CarriesPicks()) return;
+    InnRooms rooms = InnRead();
+    TDSetColor(15, 0);
+    TDPrintf("\n\nBefore you stands %d locked doors. Knowing you are\n", INN_ROOMS);
+    TDPuts("pretty handy with your pick, want to try a door ? ");
+    if (MenuKey() != 'Y') return;
+    DMK.equipment[EQUIP_LOCKPICKS]--;
+    TDSetColor(12, 0);
+    TDPrintf("\n\nWhich door would would like to pick the lock on [0-%d] ? ", INN_ROOMS - 1);
+    TDSetColor(15, 0);
+    char typed[4] = "";
+    TDGets(typed, sizeof typed);
+    int door = DoorPicked(typed);
+    if (door < 0) {
+        TDSetColor(14, 0);
+        TDPrintf("\n\nThere are ten rooms to pick...[0-%d]\n\n", INN_ROOMS - 1);
+        keywait();
+        return;
+    }
+    long sleeper_record = rooms[static_cast<size_t>(door)];
+    if (sleeper_record == ROOM_FREE) return WastedPick();
+    play sleeper;
+    if (!RosterRead(static_cast<int>(sleeper_record), sleeper))
+        EndGame(3, ROSTER_FILE,
+                "room " + std::to_string(door) + " holds a resident past the roster");
+    if (pbattle(sleeper, FIGHT_ATTACK)) InnFreeRooms({sleeper.record});
+}
+
+constexpr MenuItem kInnItems[] = {
+    {'G', "Get a room."},
+    {'Y', "Your stats."},
+    {'S', "Scrawl on wall."},
+    {'E', "Examine wall."},
+    {'H', "Historian."},
+    {'R', "Return to town proper."},
+    {'P', "Pick lock.", CarriesPicks},
+};
+
+constexpr LocationKey kInnKeys[] = {
+    {'G', GetRoom}, {'S', Scrawl}, {'E', ExamineWall}, {'H', Historian}, {'P', PickLock},
+};
+
+const Location INN = {
+    .where = WHERE_INN,
+    .menu = "inn",
+    .title = "GreyBar Inn",
+    .items = kInnItems,
+    .keys = kInnKeys,
+};
+
+}  // namespace
+
+void inn() {
+    Visit(INN);
+}
+
+[[maybe_unused]] const bool kInnInTown = AddEntrance(TOWN, 'I', inn);
