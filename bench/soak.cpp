@@ -274,8 +274,8 @@ class Call {
     // Still in the game: not killed, not stuck, and the play has not ended.
     bool Alive() const { return failure_.empty() && !killed_ && !ended_; }
 
-    // Answers whatever stands between here and `stop`: key-waits, questions, a fight (to
-    // the death), the menus of the places on the way back to town. False when the play
+    // Answers whatever stands between here and `stop`: key-waits, questions, a fight, the
+    // menus of the places on the way back to town. False when the play
     // ended (the warrior is dead for today) or the node is gone.
     bool Until(const std::string& keys, const std::string& stop) {
         struct Reply {
@@ -297,15 +297,21 @@ class Call {
             {kWharf, "R"},
             {kGate, "R"},
             {"your command?", "R"},  // a place with a built-in menu: its R goes back
-            {"what's your move ?", "T"},
-            {"Your command", "T"},  // a monster fight: to the death
+            {"what's your move ?", "A"},
+            {"Your command", "A"},  // a monster fight
             {"(Esc to Send)", "\x1b"},
         };
         std::vector<std::string> answers = {stop};
         for (const Reply& reply : replies) answers.push_back(reply.seen);
         int found = Press(keys, answers);
-        for (int step = 0; step < 60 && found >= 3; ++step)
-            found = Press(replies[static_cast<size_t>(found - 1)].keys, answers);
+        // A fight is fought blow by blow; one that nobody can win (two warriors who cannot
+        // hurt each other) is left by running after 40 exchanges.
+        int exchanges = 0;
+        for (int step = 0; step < 300 && found >= 3; ++step) {
+            std::string reply = replies[static_cast<size_t>(found - 1)].keys;
+            if (reply == "A" && ++exchanges > 40) reply = "R";
+            found = Press(reply, answers);
+        }
         if (found == 1 || found == 2) ended_ = true;
         return found == 0;
     }
@@ -400,7 +406,7 @@ void TraderTransfer(Soak& soak, Call& call, const Warrior& me) {
     }
 }
 
-// A few hunts in the forest, each fought to the death, then home.
+// A few hunts in the forest, then home.
 void Hunt(Soak& soak, Call& call, const Warrior&) {
     const std::string forest = "[H]unt in forest.\x01your command?";
     call.Press("G", {kGate});
@@ -411,7 +417,7 @@ void Hunt(Soak& soak, Call& call, const Warrior&) {
     call.UntilTown("R");
 }
 
-// An attack on another resident at the fighting ground, fought to the death.
+// An attack on another resident at the fighting ground.
 void Fight(Soak& soak, Call& call, const Warrior& me) {
     call.Press("R", {kResidential});
     call.Press("L", {"[A]ttack resident."});
@@ -422,7 +428,7 @@ void Fight(Soak& soak, Call& call, const Warrior& me) {
         if (call.Press("Y", {"<move along>", "[A]ttack resident."}) == 0 &&
             call.Press(" ", {"what's your move ?", "<move along>"}) == 0) {
             soak.Done("resident fights");
-            call.UntilTown("T");
+            call.UntilTown("A");
             return;
         }
     }
