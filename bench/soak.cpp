@@ -150,7 +150,7 @@ void Seed(Soak& soak, const std::string& user, const std::string& name, uint32_t
     RosterUpdate(record, [&](play& p) {
         // Neither purged nor an easy target at the upkeep, however many fights he loses.
         p.experience = 100000;
-        p.hitpoints = p.maxhitpoints = 300;  // a soaker lives through most hunts
+        p.hitpoints = p.maxhitpoints = 150;  // a soaker lives through most hunts
         p.coins = coins;
         p.coinbank = banked;
         // The banker sleeps out of town, where no caller without a compass finds him.
@@ -305,11 +305,11 @@ class Call {
         for (const Reply& reply : replies) answers.push_back(reply.seen);
         int found = Press(keys, answers);
         // A fight is fought blow by blow; one that nobody can win (two warriors who cannot
-        // hurt each other) is left by running after 40 exchanges.
+        // hurt each other) is left by running after 400 exchanges.
         int exchanges = 0;
-        for (int step = 0; step < 300 && found >= 3; ++step) {
+        for (int step = 0; step < 1000 && found >= 3; ++step) {
             std::string reply = replies[static_cast<size_t>(found - 1)].keys;
-            if (reply == "A" && ++exchanges > 40) reply = "R";
+            if (reply == "A" && ++exchanges > 400) reply = "R";
             found = Press(reply, answers);
         }
         if (found == 1 || found == 2) ended_ = true;
@@ -450,12 +450,72 @@ void Casino(Soak& soak, Call& call, const Warrior&) {
     call.UntilTown(" ");
 }
 
+// At the arena: a challenge issued to another warrior, one accepted, or a wager on the
+// challenge that stands. The challenge is fought when the defender calls some days later.
+const std::string kArena = "[I]ssue a Challenge.\x01your command?";
+
+void IssueChallenge(Soak& soak, Call& call, const Warrior& me) {
+    call.Press("F", {kArena});
+    int found = call.Press("I", {"do you wish to challenge?", "<move along>", kArena});
+    if (found == 0)
+        found = call.Press("Y", {"Who do you wish to challenge?", "<move along>", kArena});
+    for (int page = 0; page < 20 && found == 1; ++page)
+        found = call.Press(" ", {"Who do you wish to challenge?", "<move along>", kArena});
+    if (found == 0 && call.Press(SomeoneElse(soak, me, false) + "\r",
+                                 {"Do you wish to challenge", "<move along>", kArena}) == 0) {
+        if (call.Press("Y", {"You cleave a gash\x01<move along>", "<move along>", kArena}) == 0)
+            soak.Done("challenges issued");
+    }
+    call.UntilTown(" ");
+}
+
+void AcceptChallenge(Soak& soak, Call& call, const Warrior&) {
+    call.Press("F", {kArena});
+    if (call.Press("A", {"do you accept this challenge?", "<move along>", kArena}) == 0) {
+        soak.Done("challenges accepted");
+        call.UntilTown("Y");
+        return;
+    }
+    call.UntilTown(" ");
+}
+
+void Wager(Soak& soak, Call& call, const Warrior&) {
+    call.Press("F", {kArena});
+    if (call.Press("V", {"care to place a bet?", "<move along>", kArena}) == 0 &&
+        call.Press("Y", {"[C] [D]", "<move along>", kArena}) == 0 &&
+        call.Press(soak.Random(2) ? "C" : "D",
+                   {"How much ya wanna bet?", "<move along>", kArena}) == 0 &&
+        call.Press(std::to_string(1 + soak.Random(20)) + "\r",
+                   {"That is if your warrior wins.\x01<move along>", "<move along>", kArena}) == 0)
+        soak.Done("wagers");
+    call.UntilTown(" ");
+}
+
+// A remark left in the tavern's talk.
+void Talk(Soak& soak, Call& call, const Warrior& me) {
+    call.Press("T", {"[T]alk to Residents.\x01your command?"});
+    if (call.Press("T", {"[A]dd to Conversation", "<move along>"}) == 0 &&
+        call.Press("A", {"Add to the conversation."}) == 0 &&
+        call.Press(me.name + " was here on node soak.\r", {"<move along>"}) == 0)
+        soak.Done("remarks");
+    call.UntilTown(" ");
+}
+
 const Action kCallerActions[] = {
-    {"stats", Stats},         {"resident lists", ListResidents},
-    {"mail reads", ReadMail}, {"letters", SendLetter},
-    {"deposits", Deposit},    {"withdrawals", Withdraw},
-    {"hunts", Hunt},          {"hunts", Hunt},
-    {"fight visits", Fight},  {"casino visits", Casino},
+    {"stats", Stats},
+    {"resident lists", ListResidents},
+    {"mail reads", ReadMail},
+    {"letters", SendLetter},
+    {"deposits", Deposit},
+    {"withdrawals", Withdraw},
+    {"hunts", Hunt},
+    {"hunts", Hunt},
+    {"fight visits", Fight},
+    {"casino visits", Casino},
+    {"arena visits", IssueChallenge},
+    {"arena visits", AcceptChallenge},
+    {"arena visits", Wager},
+    {"tavern visits", Talk},
 };
 
 const Action kTraderActions[] = {
@@ -677,6 +737,16 @@ void CheckMailboxes(Soak& soak, const std::vector<play>& roster) {
     }
 }
 
+// The talk keeps at most fifteen remarks, each a whole line as the game writes it.
+void CheckTalk(Soak& soak) {
+    if (!soak.dir.exists("TALK.DAT")) return soak.Fault("TALK.DAT is gone");
+    std::istringstream lines(soak.dir.read("TALK.DAT"));
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        if (line.rfind("\x1b[34m", 0) != 0) soak.Fault("TALK.DAT holds a broken line: " + line);
+    if (count > 15) soak.Fault("TALK.DAT holds " + std::to_string(count) + " remarks");
+}
+
 // Every warrior whose node was killed calls once more and must reach the town.
 void CallAgain(Soak& soak, int& survived) {
     survived = 0;
@@ -742,6 +812,7 @@ int main() {
     if (banker < static_cast<int>(roster.size())) CheckUpkeeps(soak, roster[banker], upkeeps);
     CheckTraders(soak, roster, traders);
     CheckMailboxes(soak, roster);
+    CheckTalk(soak);
     std::string log = soak.dir.exists("FELLGARD.LOG") ? soak.dir.read("FELLGARD.LOG") : "";
 
     std::string codes;
