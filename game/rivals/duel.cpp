@@ -40,7 +40,8 @@ Spoils Forfeit(play& beaten) {
     spoils.experience = ExperienceTithe(beaten.experience);
     spoils.coins = beaten.coins;
     spoils.artifacts = beaten.artifact;
-    beaten.experience -= std::min(beaten.experience, spoils.experience);
+    uint32_t had = beaten.experience;  // a copy: the record's fields are packed
+    beaten.experience = had - std::min(had, spoils.experience);
     beaten.coins = 0;
     beaten.artifact = 0;
     beaten.alive = ALIVE_DEAD;

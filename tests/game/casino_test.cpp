@@ -229,7 +229,7 @@ TEST_F(GamesTest, EveryPathOfTheCasinosGames) {
         DMK.coins = c.coins;
         Run(c.game, c.rolls, c.keys);
         EXPECT_EQ(+DMK.coins, c.coins_after);
-        EXPECT_EQ(DMK.flags[FLAG_CASINO], c.played_after);
+        EXPECT_EQ(+DMK.flags[FLAG_CASINO], c.played_after);
         EXPECT_TRUE(ScreenHas(c.shown)) << c.shown << "\n" << ScreenText();
     }
 }

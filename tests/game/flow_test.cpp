@@ -169,7 +169,7 @@ TEST(GameFlow, ReturningCallerPlaysASecondTimeToday) {
     STEP(*door, "Brakka, you have already been here today.", " ");
     STEP(*door, "Fellgard happenings", " ");
     QUIT(*door);
-    EXPECT_EQ(town.record(5).fights, 7);  // no second daily reset
+    EXPECT_EQ(+town.record(5).fights, 7);  // no second daily reset
     EXPECT_EQ(town.size(), 7u);
 }
 

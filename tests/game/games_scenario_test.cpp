@@ -115,7 +115,7 @@ TEST(GamesScenario, TheCasinoOnTheWharf) {
 
     play stored = Stored(dir);
     EXPECT_EQ(+stored.coins, coins);
-    EXPECT_EQ(stored.flags[FLAG_CASINO], 2) << "one game and one pull";
+    EXPECT_EQ(+stored.flags[FLAG_CASINO], 2) << "one game and one pull";
 }
 
 TEST(GamesScenario, TheGypsyComesOnTheTownsMenu) {
@@ -157,7 +157,7 @@ TEST(GamesScenario, TheGypsyComesOnTheTownsMenu) {
     play stored = Stored(dir);
     EXPECT_EQ(+stored.artifact, 0);
     EXPECT_EQ(+stored.luck, 5 + luck);
-    EXPECT_EQ(stored.flags[FLAG_GYPSY], 1) << "no more gypsy today";
+    EXPECT_EQ(+stored.flags[FLAG_GYPSY], 1) << "no more gypsy today";
 }
 
 }  // namespace

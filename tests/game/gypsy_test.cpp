@@ -169,7 +169,7 @@ TEST_F(GamesTest, EveryPathOfTheGypsy) {
         DMK.artifact = c.artifact;
         Run(gypsy, c.rolls, c.keys);
         EXPECT_STREQ(DMK.where, c.where);
-        EXPECT_EQ(DMK.flags[FLAG_GYPSY], c.met);
+        EXPECT_EQ(+DMK.flags[FLAG_GYPSY], c.met);
         EXPECT_EQ(+DMK.artifact, c.artifact_after);
         EXPECT_EQ(+DMK.luck, c.luck);
         EXPECT_EQ(+DMK.maxhitpoints, c.maxhitpoints);

@@ -55,12 +55,12 @@ TEST_F(Tavern, AleDraws) {
         EXPECT_EQ(dice::ScriptedRollsLeft(), 0u) << c.bonus << "/" << c.robbery;
         EXPECT_EQ(meal.robbed, c.robbed);
         EXPECT_EQ(meal.bonus, c.extra);
-        EXPECT_EQ(guest.coins, c.coins);
-        EXPECT_EQ(guest.pfight, 3 + c.extra);
+        EXPECT_EQ(+guest.coins, c.coins);
+        EXPECT_EQ(+guest.pfight, 3 + c.extra);
         EXPECT_STREQ(guest.armour, c.robbed ? "Under shirt" : "Cloth");
-        EXPECT_EQ(guest.armourd, c.robbed ? 0 : 1);
-        EXPECT_EQ(guest.armours, c.robbed ? 0 : 3);
-        EXPECT_EQ(guest.armourb, 2) << "the lost armour's bonus stays";
+        EXPECT_EQ(+guest.armourd, c.robbed ? 0 : 1);
+        EXPECT_EQ(+guest.armours, c.robbed ? 0 : 3);
+        EXPECT_EQ(+guest.armourb, 2) << "the lost armour's bonus stays";
         EXPECT_STREQ(guest.weapon, "Stick");
     }
 }
@@ -77,12 +77,12 @@ TEST_F(Tavern, FoodDraws) {
         Meal meal = EatFood(guest, 75);
         EXPECT_EQ(meal.robbed, c.robbed);
         EXPECT_EQ(meal.bonus, c.extra);
-        EXPECT_EQ(guest.coins, c.robbed ? 0u : 925u);
-        EXPECT_EQ(guest.fights, 15 + c.extra);
+        EXPECT_EQ(+guest.coins, c.robbed ? 0u : 925u);
+        EXPECT_EQ(+guest.fights, 15 + c.extra);
         EXPECT_STREQ(guest.weapon, c.robbed ? "Hands" : "Stick");
-        EXPECT_EQ(guest.weapond, c.robbed ? 0 : 1);
-        EXPECT_EQ(guest.weapons, c.robbed ? 0 : 5);
-        EXPECT_EQ(guest.weaponb, 3);
+        EXPECT_EQ(+guest.weapond, c.robbed ? 0 : 1);
+        EXPECT_EQ(+guest.weapons, c.robbed ? 0 : 5);
+        EXPECT_EQ(+guest.weaponb, 3);
         EXPECT_STREQ(guest.armour, "Cloth");
     }
 }
@@ -92,14 +92,14 @@ TEST_F(Tavern, ExactPriceLeavesNothingAndBonusesNeverWrap) {
     guest.pfight = INT16_MAX - 1;
     dice::ScriptRolls({12, 0, 3});
     DrinkAle(guest, 100);
-    EXPECT_EQ(guest.coins, 0u);
-    EXPECT_EQ(guest.pfight, INT16_MAX);
+    EXPECT_EQ(+guest.coins, 0u);
+    EXPECT_EQ(+guest.pfight, INT16_MAX);
     guest.fights = INT16_MAX;
     guest.coins = 75;
     dice::ScriptRolls({7, 0});
     EatFood(guest, 75);
-    EXPECT_EQ(guest.fights, INT16_MAX);
-    EXPECT_EQ(guest.coins, 0u);
+    EXPECT_EQ(+guest.fights, INT16_MAX);
+    EXPECT_EQ(+guest.coins, 0u);
 }
 
 TEST(NewName, FollowsTheRulesOfANewWarriorsName) {

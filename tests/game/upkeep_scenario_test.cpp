@@ -136,7 +136,7 @@ TEST(UpkeepScenario, TwoNodesStartingANewDayAtOnceRunItOnce) {
     EXPECT_NE(first_ran, second_ran) << first->describe() << second->describe();
     play quint = town.stored(2);
     EXPECT_EQ(BountyShown(first_ran ? first->raw() : second->raw(), "Quint"),
-              quint.flags[FLAG_BOUNTY]);
+              +quint.flags[FLAG_BOUNTY]);
     // Both callers' own records keep the interest, the one whose node ran it included.
     EXPECT_EQ(+town.stored(0).coinbank, 102u);
     EXPECT_EQ(+town.stored(1).coinbank, 102u);
@@ -144,7 +144,7 @@ TEST(UpkeepScenario, TwoNodesStartingANewDayAtOnceRunItOnce) {
     EXPECT_EQ(+miser.coinbank, 1020u);  // 2 % once
     play yesterday = miser;
     DateDaysAgo(yesterday, 1);
-    EXPECT_EQ(miser.day, yesterday.day);  // the upkeep is no play of his
+    EXPECT_EQ(+miser.day, +yesterday.day);  // the upkeep is no play of his
     EXPECT_NE(town.dir.read_text("HAPPEN.DAT").find("News to follow"), std::string::npos);
 }
 
@@ -258,7 +258,7 @@ TEST(ArenaScenario, AChallengeIssuedWageredOnAndAccepted) {
     STEP(*challenger, "[I]ssue a Challenge.", "R");
     QUIT(*challenger);
     EXPECT_EQ(+town.stored(0).coins, 60u);
-    EXPECT_EQ(town.stored(0).bet, 40);
+    EXPECT_EQ(+town.stored(0).bet, 40);
 }
 
 // Another node's challenge lands while the caller is choosing whom to challenge: his own
@@ -344,7 +344,7 @@ TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
     EXPECT_FALSE(town.dir.exists("BETS.DAT"));
     EXPECT_EQ(+town.stored(2).coinbank, 200u);        // twice his stake
     EXPECT_EQ(+town.stored(kMiser).coinbank, 1020u);  // the day's interest, no winnings
-    for (int n : {1, 2, kMiser}) EXPECT_EQ(town.stored(n).bet, 0) << n;
+    for (int n : {1, 2, kMiser}) EXPECT_EQ(+town.stored(n).bet, 0) << n;
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(UpkeepArithmetic, OneResidentsDay) {
         dice::ScriptRolls({123});
         ResidentUpkeep what = UpkeepResident(p, c.rent_step != 0);
         dice::ClearRolls();
-        EXPECT_EQ(p.coinbank, c.bank_after);
+        EXPECT_EQ(+p.coinbank, c.bank_after);
         EXPECT_EQ(what.loan_warning, c.warned);
         EXPECT_EQ(what.foreclosed, c.foreclosed);
         EXPECT_EQ(what.purged, c.purged);
@@ -121,9 +121,9 @@ TEST(UpkeepArithmetic, OneResidentsDay) {
         EXPECT_STREQ(p.name, c.purged ? "DELETED" : "Brakka");
         std::string caller = "Caller" + std::to_string(c.record);
         EXPECT_STREQ(p.player, c.purged ? "DELETED" : caller.c_str());
-        EXPECT_EQ(p.flags[FLAG_BOUNTY], c.easy ? 123 : 0);
-        EXPECT_EQ(p.alive, c.easy ? ALIVE_YES : ALIVE_DEAD);
-        EXPECT_EQ(p.hitpoints, c.easy ? p.maxhitpoints : 1);
+        EXPECT_EQ(+p.flags[FLAG_BOUNTY], c.easy ? 123 : 0);
+        EXPECT_EQ(+p.alive, c.easy ? ALIVE_YES : ALIVE_DEAD);
+        EXPECT_EQ(+p.hitpoints, c.easy ? p.maxhitpoints : 1);
         EXPECT_STREQ(p.where, c.easy ? "Town Proper" : "Tavern");
     }
 }
@@ -132,7 +132,7 @@ TEST(UpkeepArithmetic, NamesTooShortOrPurgedAreNoTargets) {
     for (const char* name : {"X", "", "DELETED"}) {
         play p = Resident(3, name, 20);
         EXPECT_FALSE(UpkeepResident(p, false).easy_target) << name;
-        EXPECT_EQ(p.flags[FLAG_BOUNTY], 0);
+        EXPECT_EQ(+p.flags[FLAG_BOUNTY], 0);
     }
 }
 
@@ -198,11 +198,11 @@ TEST_F(UpkeepTest, PayoutPaysTheWinnersClearsEveryStakeAndSkipsStrangers) {
     EXPECT_EQ(payout.paid, 2);
     EXPECT_EQ(payout.settled, 3);
     EXPECT_EQ(payout.skipped, std::vector<long>{99});
-    EXPECT_EQ(Stored(1).coinbank, TOWN_CEILING);  // 5 + 200 + 6,000,000,000 stops there
-    EXPECT_EQ(Stored(1).bet, 0);
-    EXPECT_EQ(Stored(2).coinbank, 5u);
-    EXPECT_EQ(Stored(2).bet, 0);
-    EXPECT_EQ(Stored(1).day, 1);  // the payout is no play of theirs
+    EXPECT_EQ(+Stored(1).coinbank, TOWN_CEILING);  // 5 + 200 + 6,000,000,000 stops there
+    EXPECT_EQ(+Stored(1).bet, 0);
+    EXPECT_EQ(+Stored(2).coinbank, 5u);
+    EXPECT_EQ(+Stored(2).bet, 0);
+    EXPECT_EQ(+Stored(1).day, 1);  // the payout is no play of theirs
     EXPECT_FALSE(ShareExists("BETS.DAT"));
     EXPECT_NE(ReadBytes("FELLGARD.LOG").find("BETS.DAT: record 99 is not in the roster"),
               std::string::npos);
@@ -235,9 +235,9 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     ASSERT_EQ(report.easy_targets.size(), 1u);
     EXPECT_EQ(report.easy_targets[0].name, "Newcomer");
     EXPECT_EQ(report.easy_targets[0].bounty, 42);
-    EXPECT_EQ(Stored(1).coinbank, 1020u);
-    EXPECT_EQ(Stored(2).flags[FLAG_LOAN], 2100);
-    EXPECT_EQ(Stored(2).coinbank, 0u);
+    EXPECT_EQ(+Stored(1).coinbank, 1020u);
+    EXPECT_EQ(+Stored(2).flags[FLAG_LOAN], 2100);
+    EXPECT_EQ(+Stored(2).coinbank, 0u);
     EXPECT_FALSE(ShareExists("HS2.DAT"));
     std::string mail = ReadBytes("M2.DAT");
     EXPECT_NE(mail.find("You need to repay your loan!"), std::string::npos);
@@ -248,7 +248,7 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     EXPECT_FALSE(ShareExists("M3.DAT"));
     EXPECT_FALSE(ShareExists("3.MUL"));
     EXPECT_EQ(ReadBytes("INN.DAT"), "-1\n1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");
-    for (int n = 0; n < 5; n++) EXPECT_EQ(Stored(n).day, 1) << n;  // nobody played
+    for (int n = 0; n < 5; n++) EXPECT_EQ(+Stored(n).day, 1) << n;  // nobody played
     // The challenge passed its last day: gone, its wagers kept for the next.
     EXPECT_EQ(ReadBytes("CHLLNG.DAT"), "0 0 0\n0\n0\n0\n-1\n-1\n");
     EXPECT_EQ(ReadBytes("BETS.DAT"), "1\n10\nC\n");
@@ -259,7 +259,7 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
 
     // The same day again: nothing more.
     EXPECT_FALSE(UpkeepRun(Date(2026, 3, 14)).ran);
-    EXPECT_EQ(Stored(1).coinbank, 1020u);
+    EXPECT_EQ(+Stored(1).coinbank, 1020u);
     EXPECT_EQ(ReadBytes("MAINT.DAT"), UpkeepStamp(Date(2026, 3, 14)));
 }
 
