@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/terminal.h"
+#include "game/core/globals.h"
 
 namespace {
 
@@ -33,4 +34,22 @@ void HitBarShrink(HitBar& bar, int32_t hitpoints) {
         TDPutch(' ');
     }
     bar.length = length;
+}
+
+void PrintAt(int x, int y, int color, const char* text) {
+    TDGotoXY(x, y);
+    TDSetColor(color, 0);
+    TDPuts(text);
+}
+
+void ShowPlayerHitPoints() {
+    TDSetColor(9, 0);
+    TDGotoXY(19, 5);
+    TDPrintf("%-5ld", static_cast<long>(DMK.hitpoints));
+}
+
+void ShowFoeHitPoints(int32_t hitpoints) {
+    TDSetColor(9, 0);
+    TDGotoXY(22, 13);
+    TDPrintf("%-5ld", static_cast<long>(hitpoints));
 }

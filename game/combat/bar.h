@@ -1,5 +1,6 @@
-// The hit-point bars of the battle screens: a row of shaded cells from column 4, fifty
-// at full strength, that only ever shrink during a fight.
+// What the battle screens share: the hit-point bars, a row of shaded cells from column 4,
+// fifty at full strength, that only ever shrink during a fight; the hit-point figures;
+// texts at a place.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +17,10 @@ int HitBarLength(float scale, int32_t hitpoints);
 void HitBarDraw(HitBar& bar, int length);
 // Blanks the cells from the old length down to the one `hitpoints` give, both included.
 void HitBarShrink(HitBar& bar, int32_t hitpoints);
+
+// `text` at column `x`, row `y`, in colour `color` on black.
+void PrintAt(int x, int y, int color, const char* text);
+// The warrior's hit points at their place on the screen (column 19, row 5).
+void ShowPlayerHitPoints();
+// The foe's hit points at their place on the screen (column 22, row 13).
+void ShowFoeHitPoints(int32_t hitpoints);

@@ -53,24 +53,6 @@ constexpr const char* kMagicBlinkLine = "\x1b[0;1m[\x1b[5;35mM\x1b[0;1m]\x1b[5;3
 constexpr const char* kRunLine = "\x1b[0;1m\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
 constexpr const char* kRunBlinkLine = "\x1b[0;1m[\x1b[5;35mR\x1b[0;1m]\x1b[5;35mun.";
 
-void PrintAt(int x, int y, int color, const char* text) {
-    TDGotoXY(x, y);
-    TDSetColor(color, 0);
-    TDPuts(text);
-}
-
-void ShowPlayerHitPoints() {
-    TDSetColor(9, 0);
-    TDGotoXY(19, 5);
-    TDPrintf("%-5ld", static_cast<long>(DMK.hitpoints));
-}
-
-void ShowMonsterHitPoints(const enemy& monster) {
-    TDSetColor(9, 0);
-    TDGotoXY(22, 13);
-    TDPrintf("%-5ld", static_cast<long>(monster.hitpoint));
-}
-
 // A class letter as the screen shows it: a control character from the list is a blank.
 char Shown(char letter) {
     unsigned char byte = static_cast<unsigned char>(letter);
@@ -104,7 +86,7 @@ void DrawScreen(Fight& fight) {
     TDGotoXY(71, 3);
     TDPrintf("%d", DMK.pfight);
     ShowPlayerHitPoints();
-    ShowMonsterHitPoints(monster);
+    ShowFoeHitPoints(monster.hitpoint);
     PrintAt(61, 7, 13, kAttackLine);
     PrintAt(61, 8, 13, kToDeathLine);
     PrintAt(61, 9, 13, monster.effect == DMK.effect ? kMagicBlinkLine : kMagicLine);
@@ -124,7 +106,7 @@ void Exchange(Fight& fight, bool blink_run) {
         TDPrintf("%-6ld", static_cast<long>(blows.blow));
     if (blows.blow > 0) {
         HitBarShrink(fight.monster_bar, monster.hitpoint);
-        ShowMonsterHitPoints(monster);
+        ShowFoeHitPoints(monster.hitpoint);
     }
     if (!blows.countered || blows.counter <= 0) return;
     HitBarShrink(fight.player_bar, DMK.hitpoints);
@@ -154,7 +136,7 @@ void CastSpell(Fight& fight) {
         DMK.flags[FLAG_MAGIC_USES]--;
         monster.hitpoint = HitPointsAfter(monster.hitpoint, DMK.damage);
     }
-    ShowMonsterHitPoints(monster);
+    ShowFoeHitPoints(monster.hitpoint);
     HitBarShrink(fight.monster_bar, monster.hitpoint);
     if (monster.hitpoint <= 0) return;
     int32_t counter = battletake(monster);

@@ -37,24 +37,6 @@ struct Duel {
     HitBar opponent_bar;
 };
 
-void PrintAt(int x, int y, int color, const char* text) {
-    TDGotoXY(x, y);
-    TDSetColor(color, 0);
-    TDPuts(text);
-}
-
-void ShowPlayerHitPoints() {
-    TDSetColor(9, 0);
-    TDGotoXY(19, 5);
-    TDPrintf("%-5ld", static_cast<long>(DMK.hitpoints));
-}
-
-void ShowOpponentHitPoints(const play& opponent) {
-    TDSetColor(9, 0);
-    TDGotoXY(22, 13);
-    TDPrintf("%-5ld", static_cast<long>(opponent.hitpoints));
-}
-
 void DrawScreen(Duel& duel) {
     const play& opponent = duel.opponent;
     TDClrScr();
@@ -77,7 +59,7 @@ void DrawScreen(Duel& duel) {
     TDGotoXY(71, 3);
     TDPrintf("%d", DMK.pfight);
     ShowPlayerHitPoints();
-    ShowOpponentHitPoints(opponent);
+    ShowFoeHitPoints(opponent.hitpoints);
     PrintAt(61, 7, 13, kAttackLine);
     PrintAt(61, 8, 13, kToDeathLine);
     PrintAt(61, 9, 13, kRunLine);
@@ -97,7 +79,7 @@ void OpponentTakes(Duel& duel, int32_t blow) {
     TDSetColor(4, 0);
     TDPrintf("%-5ld", static_cast<long>(blow));  // a blow of 0 is shown as 0, never a miss
     duel.opponent.hitpoints = HitPointsAfter(duel.opponent.hitpoints, blow);
-    ShowOpponentHitPoints(duel.opponent);
+    ShowFoeHitPoints(duel.opponent.hitpoints);
     HitBarShrink(duel.opponent_bar, duel.opponent.hitpoints);
 }
 

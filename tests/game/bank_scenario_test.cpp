@@ -69,19 +69,7 @@ struct BankTown {
 
     // A caller on his own node, whose board writes its drop file in a folder of its own.
     std::unique_ptr<Session> call(int node, const char* name) {
-        std::string drop = "node" + std::to_string(node);
-        harness::Caller caller;
-        caller.name = name;
-        caller.node = node;
-        dir.write(drop + "/BOARD.TXT", "node\n");
-        dir.write_door_sys(caller, dir.file(drop));
-        harness::DoorConfig config;
-        config.drop_dir = dir.file(drop);
-        harness::Options options;
-        options.program = harness::dmk2_program();
-        options.args = {dir.write_config(config, "NODE" + std::to_string(node) + ".CFG")};
-        options.env = {{"FELLGARD_DELAY_SCALE", "0"}};
-        return std::make_unique<Session>(dir, options);
+        return CallOnNode(dir, node, name);
     }
 
     // Another node's change to resident n's stored record, made from the game directory.
@@ -93,12 +81,7 @@ struct BankTown {
         ASSERT_EQ(chdir(cwd), 0);
     }
 
-    play stored(int n) const {
-        std::string bytes = dir.read("PEOPLE.DAT");
-        play p{};
-        if (bytes.size() >= (n + 1) * sizeof p) std::memcpy(&p, &bytes[n * sizeof p], sizeof p);
-        return p;
-    }
+    play stored(int n) const { return StoredRecord(dir, n); }
 };
 
 // Types an amount at the bank's prompt and waits for the answer.

@@ -74,27 +74,10 @@ struct KeepTown {
 
     // A caller on his own node, whose board writes its drop file in a folder of its own.
     std::unique_ptr<Session> call(int node, const char* name) const {
-        std::string drop = "node" + std::to_string(node);
-        harness::Caller caller;
-        caller.name = name;
-        caller.node = node;
-        dir.write(drop + "/BOARD.TXT", "node\n");
-        dir.write_door_sys(caller, dir.file(drop));
-        harness::DoorConfig config;
-        config.drop_dir = dir.file(drop);
-        harness::Options options;
-        options.program = harness::dmk2_program();
-        options.args = {dir.write_config(config, "NODE" + std::to_string(node) + ".CFG")};
-        options.env = {{"FELLGARD_DELAY_SCALE", "0"}};
-        return std::make_unique<Session>(dir, options);
+        return CallOnNode(dir, node, name);
     }
 
-    play stored(int n) const {
-        std::string bytes = dir.read("PEOPLE.DAT");
-        play p{};
-        std::memcpy(&p, &bytes[n * sizeof p], sizeof p);
-        return p;
-    }
+    play stored(int n) const { return StoredRecord(dir, n); }
 
     enemy overlord() const {
         std::string bytes = dir.read("ENEMY.LST");

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
 
 #include "game/core/records.h"
 #include "tests/harness/gamedir.h"
@@ -17,6 +20,34 @@ inline harness::Options Dmk2Options(harness::GameDir& dir) {
     options.program = harness::dmk2_program();
     options.args = {dir.write_config()};
     return options;
+}
+
+// A caller on node `node`, whose board writes its drop file in a folder of its own (the
+// cosmetic delays left out).
+inline std::unique_ptr<harness::Session> CallOnNode(const harness::GameDir& dir, int node,
+                                                    const char* name) {
+    std::string drop = "node" + std::to_string(node);
+    harness::Caller caller;
+    caller.name = name;
+    caller.node = node;
+    dir.write(drop + "/BOARD.TXT", "node\n");
+    dir.write_door_sys(caller, dir.file(drop));
+    harness::DoorConfig config;
+    config.drop_dir = dir.file(drop);
+    harness::Options options;
+    options.program = harness::dmk2_program();
+    options.args = {dir.write_config(config, "NODE" + std::to_string(node) + ".CFG")};
+    options.env = {{"FELLGARD_DELAY_SCALE", "0"}};
+    return std::make_unique<harness::Session>(dir, options);
+}
+
+// Resident n's record as the roster file holds it (all zero past its end).
+inline play StoredRecord(const harness::GameDir& dir, int n) {
+    std::string bytes = dir.read("PEOPLE.DAT");
+    play p{};
+    size_t at = static_cast<size_t>(n) * sizeof p;
+    if (n >= 0 && bytes.size() >= at + sizeof p) std::memcpy(&p, &bytes[at], sizeof p);
+    return p;
 }
 
 // Dates a record's last write `days` days back: a warrior last seen yesterday starts a new
