@@ -95,19 +95,6 @@ void StatsMagic() {
     TDPrintf("Power : %ld   Class : %c", static_cast<long>(DMK.damage), ShownLetter(DMK.effect));
 }
 
-const char* CabinText(int cabin) {
-    switch (cabin) {
-        case CABIN_TUNDRA:
-            return "Cabin in IceWind Tundra";
-        case CABIN_FOREST:
-            return "Cabin in BlackWater Forest";
-        case CABIN_DESERT:
-            return "Cabin in RedSands Desert";
-        default:
-            return nullptr;
-    }
-}
-
 // One equipment line at column 45 of its row.
 void EquipmentLine(int row, const char* text) {
     TDGotoXY(45, row);
@@ -165,6 +152,19 @@ void LocalPuts(const char* text) {
 }
 
 }  // namespace
+
+const char* CabinText(int cabin) {
+    switch (cabin) {
+        case CABIN_TUNDRA:
+            return "Cabin in IceWind Tundra";
+        case CABIN_FOREST:
+            return "Cabin in BlackWater Forest";
+        case CABIN_DESERT:
+            return "Cabin in RedSands Desert";
+        default:
+            return nullptr;
+    }
+}
 
 void you() {
     StatsHeader();

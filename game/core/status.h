@@ -10,6 +10,8 @@
 
 // The stats screen of the current warrior; ends with the key-wait.
 void you();
+// The stats line of a cabin (the record's cabin number), or nullptr when there is none.
+const char* CabinText(int cabin);
 // The day's news from "HAPPEN.DAT"; ends with the key-wait.
 void news();
 // Rebuilds the ranking "RANK.ANS" from the roster; a file that cannot be used ends the

@@ -65,19 +65,6 @@ void ViewStats(const play& p) {
     StatLine("   Artifacts  : ", Format("%ld", p.artifact));
 }
 
-const char* CabinText(int cabin) {
-    switch (cabin) {
-        case CABIN_TUNDRA:
-            return "Cabin in IceWind Tundra";
-        case CABIN_FOREST:
-            return "Cabin in BlackWater Forest";
-        case CABIN_DESERT:
-            return "Cabin in RedSands Desert";
-        default:
-            return nullptr;
-    }
-}
-
 void ViewEquipment(const play& p) {
     int16_t e[EQUIP_COUNT];  // a copy: the packed record's array may sit unaligned
     std::memcpy(e, p.equipment, sizeof e);
