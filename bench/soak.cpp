@@ -1,16 +1,19 @@
 // soak: many nodes of dmk2 on one game directory for a set time, each a caller through the
-// real screens doing random things, while the town's days go by and nodes are killed with
-// SIGKILL at random moments. Then it checks what must hold whatever happened:
+// real screens doing random things (hunting, banking, transfers, letters, resident fights,
+// challenges and wagers, the casino, tavern talk, the gypsy, quitting and calling again),
+// while the town's days go by and nodes are killed with SIGKILL at random moments. Then it
+// checks what must hold whatever happened:
 //   - no node ended with exit code 3 or a crash (only the kills of the soak itself);
 //   - no node stuck: every key was answered in time;
 //   - the roster is a whole number of records with unique names;
 //   - the upkeep ran exactly once per day: a resident who never plays has his interest
 //     once for every day the town lived through;
 //   - coins that residents transfer to each other are neither created nor destroyed;
-//   - every mailbox is well formed;
+//   - every mailbox is well formed, and the tavern's talk too;
 //   - no presence file is left that blocks a later caller: every warrior whose node was
 //     killed calls again and reaches the town.
-// and prints the figures: nodes, minutes, calls, actions, kills, key-to-screen latency.
+// and prints the figures: nodes, minutes, calls, actions, kills, key-to-screen latency,
+// the nodes' waits for files held by others.
 //
 //   SOAK_NODES         nodes at once (32)
 //   SOAK_SECONDS       how long the callers play (300)
@@ -288,6 +291,8 @@ class Call {
             {"<S>top, <N>onstop", "N"},
             {"How much you want to wager?", "0\r"},
             {"Pick a number ->", "50\r"},
+            {"to do some dealing ?", "Y"},  // the gypsy
+            {"Your choice ?", "L"},
             {"[Y/N]?", "Y"},
             {"(Y/N)", "N"},
             {"[W]ait til later.", "W"},
@@ -554,6 +559,7 @@ harness::Options NodeOptions(const Soak& soak, const std::string& config, int da
     options.program = harness::dmk2_program();
     options.args = {config};
     options.link = harness::Link::Socket;
+    options.gypsy = true;
     options.env = {{"FELLGARD_DELAY_SCALE", soak.settings.scale},
                    {"FELLGARD_CLOCK_SHIFT", std::to_string(day * 86400)},
                    {"FELLGARD_SHARE_STATS", soak.dir.file("WAITS.TXT")}};
