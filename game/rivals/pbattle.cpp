@@ -163,6 +163,9 @@ int16_t Victory(Duel& duel) {
     std::string beaten = Name(opponent);
     Spoils spoils;
     int32_t bounty = 0;
+    // Both records change under one hold of the whole roster: no other node ever sees the
+    // spoils in both purses or in neither.
+    SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     if (StripOpponent(opponent, spoils, bounty))
         notice("Message Center", -1, MailboxName(opponent.record).c_str(),
                "You have been bested in battle and lost 10% of your experience.");
@@ -173,6 +176,7 @@ int16_t Victory(Duel& duel) {
     if (totals.experience_capped)
         TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
     pwrite(DMK);
+    ShareClose(roster);
     unsigned long received = static_cast<unsigned long>(spoils.coins) +
                              static_cast<unsigned long>(reward) +
                              static_cast<unsigned long>(std::max<int32_t>(bounty, 0));
@@ -211,9 +215,11 @@ int16_t Defeat(Duel& duel) {
     char news[96];
     snprintf(news, sizeof news, "%s has been beaten by %s!!", DMK.name, opponent.name);
     happen(news);
+    SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);  // as in a victory
     Spoils spoils = Forfeit(DMK);
     pwrite(DMK);
     RewardOpponent(opponent, spoils);
+    ShareClose(roster);
     keywait();
     DONE = 1;
     return 0;
