@@ -17,6 +17,8 @@
 #include "game/core/roster.h"
 #include "game/core/share.h"
 #include "game/core/status.h"
+#include "game/keep/keep.h"
+#include "game/rivals/duel.h"
 #include "game/town/town.h"
 
 // ---------------------------------------------------------------------------------------
@@ -206,15 +208,16 @@ std::string OverlordName() {
     return ShownField(OVR.name, sizeof OVR.name);
 }
 
-// "WANTED.DAT" holds the wanted resident's record number and the reward, as two words.
+// "WANTED.DAT" holds the wanted resident's record number and the reward, read as the
+// resident battle reads them: a file without both numbers names nobody.
 bool ReadWanted(long& record, long& reward) {
-    SharedFile file = ShareTryOpen("WANTED.DAT", OPEN_READ, SHARE_DENYWRITE);
+    SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_READ, SHARE_DENYWRITE);
     std::string text;
     if (!file || !ShareReadAll(file, text)) return false;
-    char first[32] = "", second[32] = "";
-    if (sscanf(text.c_str(), "%31s%31s", first, second) < 1) return false;
-    record = strtol(first, nullptr, 10);
-    reward = strtol(second, nullptr, 10);
+    Wanted wanted = WantedParse(text);
+    if (wanted.record < 0) return false;
+    record = wanted.record;
+    reward = static_cast<long>(wanted.reward);
     return true;
 }
 
