@@ -1,0 +1,336 @@
+// soak: many nodes of dmk2 on one game directory for a set time, each a caller through the
+// real screens doing random things (hunting, banking, transfers, letters, resident fights,
+// challenges and wagers, the casino, tavern talk, the gypsy, quitting and calling again),
+// while the town's days go by and nodes are killed with SIGKILL at random moments. Then it
+// checks what must hold whatever happened:
+//   - no node ended with exit code 3 or a crash (only the kills of the soak itself);
+//   - no node stuck: every key was answered in time;
+//   - the roster is a whole number of records with unique names;
+//   - the upkeep ran exactly once per day: a resident who never plays has his interest
+//     once for every day the town lived through;
+//   - coins that residents transfer to each other are neither created nor destroyed;
+//   - every mailbox is well formed, and the tavern's talk too;
+//   - no presence file is left that blocks a later caller: every warrior whose node was
+//     killed calls again and reaches the town.
+// and prints the figures: nodes, minutes, calls, actions, kills, key-to-screen latency,
+// the nodes' waits for files held by others.
+//
+//   SOAK_NODES         nodes at once (32)
+//   SOAK_SECONDS       how long the callers play (300)
+//   SOAK_DAY_SECONDS   real seconds per town day (30): callers who come in later live in
+//                      the next day
+//   SOAK_KILL_SECONDS  mean real seconds between two kills (4; 0: no kills)
+//   SOAK_SCALE         FELLGARD_DELAY_SCALE of the nodes (0)
+//   SOAK_SEED          the soak's own random choices (the time)
+//
+// Exit code 0 when everything held, 1 when something did not (each fault is printed).
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/crowd.h"
+#include "bench/soak/call.h"
+#include "bench/soak/soak.h"
+#include "game/core/records.h"
+#include "game/core/roster.h"
+#include "tests/harness/gamedir.h"
+#include "tests/harness/session.h"
+
+namespace soaking {
+namespace {
+
+int EnvInt(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+Settings ReadSettings() {
+    Settings s;
+    s.nodes = std::clamp(EnvInt("SOAK_NODES", s.nodes), 1, 140);
+    s.seconds = std::max(5, EnvInt("SOAK_SECONDS", s.seconds));
+    s.day_seconds = std::max(5, EnvInt("SOAK_DAY_SECONDS", s.day_seconds));
+    if (const char* k = std::getenv("SOAK_KILL_SECONDS")) s.kill_seconds = std::atof(k);
+    if (const char* scale = std::getenv("SOAK_SCALE")) s.scale = scale;
+    s.seed = static_cast<unsigned>(EnvInt("SOAK_SEED", static_cast<int>(s.seed)));
+    return s;
+}
+
+// ---- The town the soak plays in ----
+
+void Seed(Soak& soak, const std::string& user, const std::string& name, uint32_t coins,
+          uint32_t banked, bool trader) {
+    play warrior{};
+    int record = RosterClaim(warrior, name.c_str(), user.c_str(), "Soak Hill", "");
+    if (record < 0) {
+        std::fprintf(stderr, "soak: cannot seed %s (%d)\n", name.c_str(), record);
+        std::exit(1);
+    }
+    RosterUpdate(record, [&](play& p) {
+        // Neither purged nor an easy target at the upkeep, however many fights he loses.
+        p.experience = 100000;
+        p.hitpoints = p.maxhitpoints = 150;  // a soaker lives through most hunts
+        p.coins = coins;
+        p.coinbank = banked;
+        // The banker sleeps out of town, where no caller without a compass finds him.
+        if (user == "Soak Banker") CopyText(p.where, sizeof p.where, "Camp");
+        // Last seen yesterday: his first call is a new day, with its fights.
+        time_t yesterday = time(nullptr) - 86400;
+        struct tm local;
+        localtime_r(&yesterday, &local);
+        p.month = static_cast<int16_t>(local.tm_mon + 1);
+        p.day = static_cast<int16_t>(local.tm_mday);
+        p.year = static_cast<int16_t>(local.tm_year + 1900);
+        return true;
+    });
+    if (!user.empty() && user != "Soak Banker")
+        soak.warriors.push_back({record, user, name, trader, false, false});
+}
+
+// The default world and its initializer, then the soak's residents: the traders (names of
+// two letters, which nobody can pick a fight with), the banker who never plays, and the
+// callers of the nodes.
+int MakeResidents(Soak& soak) {
+    crowd::MakeTown(soak.dir);
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd) || chdir(soak.dir.path().c_str()) != 0) std::exit(1);
+    for (int t = 0; t < kTraders; ++t)
+        Seed(soak, "Soak Trader " + std::to_string(t + 1), std::string("T") + char('a' + t),
+             kTraderCoins, 0, true);
+    int banker = static_cast<int>(RosterLoad().size());
+    Seed(soak, "Soak Banker", "Moneybags", 0, kBankerSavings, false);
+    int callers = std::min(soak.settings.nodes * 3 / 2, 140 - kTraders - 1);
+    for (int n = 0; n < callers; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Soaker%03d", n + 1);
+        Seed(soak, "Soak Caller " + std::to_string(n + 1), name, 500, 500, false);
+    }
+    if (chdir(cwd) != 0) std::exit(1);
+    return banker;
+}
+
+// ---- A node: callers one after another until the soak ends ----
+
+int ClaimWarrior(Soak& soak) {
+    std::lock_guard<std::mutex> hold(soak.lock);
+    for (int tries = 0; tries < 1000; ++tries) {
+        int w = static_cast<int>(soak.rng() % soak.warriors.size());
+        if (!soak.warriors[w].busy) {
+            soak.warriors[w].busy = true;
+            return w;
+        }
+    }
+    return -1;
+}
+
+harness::Options NodeOptions(const Soak& soak, const std::string& config, int day) {
+    harness::Options options;
+    options.program = harness::dmk2_program();
+    options.args = {config};
+    options.link = harness::Link::Socket;
+    options.gypsy = true;
+    options.env = {{"FELLGARD_DELAY_SCALE", soak.settings.scale},
+                   {"FELLGARD_CLOCK_SHIFT", std::to_string(day * 86400)},
+                   {"FELLGARD_SHARE_STATS", soak.dir.file("WAITS.TXT")}};
+    return options;
+}
+
+// The calls a node is on at the moment, for the killer.
+std::mutex calls_lock;
+std::vector<Call*> live_calls;
+
+// One call: the warrior logs on, does a few things and quits, unless he is killed.
+void PlayOnce(Soak& soak, int node, int w) {
+    Warrior& warrior = soak.warriors[w];
+    std::string config = crowd::WriteNode(soak.dir, node, warrior.user);
+    int day = soak.day;
+    std::string date = TownDate(day);
+    harness::Session door(soak.dir, NodeOptions(soak, config, day));
+    Call call(door);
+    {
+        std::lock_guard<std::mutex> hold(calls_lock);
+        live_calls.push_back(&call);
+    }
+    int actions = 0;
+    bool in_town = false;
+    if (call.Await({"<move along>"}) == 0 && call.Press(" ", {"[Q]uit back to BBS."}) == 0 &&
+        call.UntilTown("E")) {
+        in_town = true;
+        int wanted = 2 + soak.Random(6);
+        for (; actions < wanted && call.Alive(); ++actions) {
+            const Action& action =
+                warrior.trader
+                    ? kTraderActions[soak.Random(static_cast<int>(std::size(kTraderActions)))]
+                    : kCallerActions[soak.Random(static_cast<int>(std::size(kCallerActions)))];
+            action.run(soak, call, warrior);
+            if (call.Alive()) soak.Done(action.kind);
+        }
+        if (call.Alive()) {
+            call.Press("Q", {"what is your decision? (Y/N)"});
+            call.Press("Y", {"you alone control your destiny!"});
+            if (call.Alive()) door.type(" ");
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(calls_lock);
+        live_calls.erase(std::find(live_calls.begin(), live_calls.end(), &call));
+    }
+    int code = call.killed() ? 137 : door.wait_exit(kPatience);
+    std::lock_guard<std::mutex> hold(soak.lock);
+    soak.calls++;
+    soak.actions += actions;
+    soak.exit_codes[code]++;
+    soak.latencies_ms.insert(soak.latencies_ms.end(), call.latencies_ms.begin(),
+                             call.latencies_ms.end());
+    soak.dates_launched.insert(date);
+    if (in_town) soak.dates_in_town.insert(date);
+    if (call.killed()) {
+        soak.kills++;
+        warrior.killed = true;
+    } else if (!call.failure().empty()) {
+        if (soak.faults.size() < 50)
+            soak.faults.push_back("node " + std::to_string(node) + ", " + warrior.name +
+                                  ": stuck or ended early: " + call.failure());
+    } else if (code != 0) {
+        soak.faults.push_back("node " + std::to_string(node) + ", " + warrior.name +
+                              ": ended with exit code " + std::to_string(code));
+    }
+    warrior.busy = false;
+}
+
+void Node(Soak& soak, int node) {
+    while (soak.playing) {
+        int w = ClaimWarrior(soak);
+        if (w < 0) break;
+        PlayOnce(soak, node, w);
+    }
+}
+
+// Kills a node at random moments, and moves the town's days on.
+void Killer(Soak& soak) {
+    std::exponential_distribution<double> pause(1.0 / std::max(soak.settings.kill_seconds, 0.01));
+    while (soak.playing) {
+        double seconds;
+        {
+            std::lock_guard<std::mutex> hold(soak.lock);
+            seconds = pause(soak.rng);
+        }
+        auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (soak.playing && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard<std::mutex> hold(calls_lock);
+        if (!soak.playing || live_calls.empty()) continue;
+        live_calls[static_cast<size_t>(soak.Random(static_cast<int>(live_calls.size())))]
+            ->kill_request = true;
+    }
+}
+
+// Every warrior whose node was killed calls once more and must reach the town.
+void CallAgain(Soak& soak, int& survived) {
+    survived = 0;
+    for (Warrior& warrior : soak.warriors) {
+        if (!warrior.killed) continue;
+        std::string config = crowd::WriteNode(soak.dir, 1, warrior.user);
+        harness::Session door(soak.dir, NodeOptions(soak, config, soak.day));
+        Call call(door);
+        bool in_town = call.Await({"<move along>"}) == 0 &&
+                       call.Press(" ", {"[Q]uit back to BBS."}) == 0 && call.UntilTown("E");
+        if (in_town) {
+            call.Press("Q", {"what is your decision? (Y/N)"});
+            call.Press("Y", {"you alone control your destiny!"});
+            door.type(" ");
+        }
+        int code = door.wait_exit(kPatience);
+        // The calls again may come on a day no call came on before: its upkeep counts too.
+        soak.dates_launched.insert(TownDate(soak.day));
+        if (in_town) soak.dates_in_town.insert(TownDate(soak.day));
+        if (in_town && code == 0)
+            survived++;
+        else if (!(call.ended() && code == 0))  // a warrior dead for today is told so
+            soak.Fault(warrior.name + " cannot call again after his node was killed: " +
+                       call.failure() + " (exit " + std::to_string(code) + ")");
+    }
+}
+
+}  // namespace
+}  // namespace soaking
+
+using namespace soaking;
+
+int main() {
+    Soak soak;
+    soak.settings = ReadSettings();
+    const Settings& s = soak.settings;
+    soak.rng.seed(s.seed);
+    int banker = MakeResidents(soak);
+    std::printf(
+        "soak: %d nodes, %d s, a town day every %d s, a kill every %.1f s on average, "
+        "delay scale %s, seed %u\n",
+        s.nodes, s.seconds, s.day_seconds, s.kill_seconds, s.scale.c_str(), s.seed);
+    std::fflush(stdout);
+
+    Clock::time_point start = Clock::now();
+    std::vector<std::thread> nodes;
+    for (int n = 1; n <= s.nodes; ++n) nodes.emplace_back(Node, std::ref(soak), n);
+    std::thread killer;
+    if (s.kill_seconds > 0) killer = std::thread(Killer, std::ref(soak));
+    while (Clock::now() - start < std::chrono::seconds(s.seconds)) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start);
+        soak.day = static_cast<int>(elapsed.count() / s.day_seconds);
+    }
+    soak.playing = false;
+    for (std::thread& node : nodes) node.join();
+    if (killer.joinable()) killer.join();
+    double minutes = std::chrono::duration<double>(Clock::now() - start).count() / 60;
+
+    int survived = 0, upkeeps = 0;
+    uint64_t traders = 0;
+    CallAgain(soak, survived);
+    size_t bytes = 0;
+    std::vector<play> roster = Roster(soak, bytes);
+    CheckRoster(soak, roster, bytes);
+    if (banker < static_cast<int>(roster.size())) CheckUpkeeps(soak, roster[banker], upkeeps);
+    CheckTraders(soak, roster, traders);
+    CheckMailboxes(soak, roster);
+    CheckTalk(soak);
+    std::string log = soak.dir.exists("FELLGARD.LOG") ? soak.dir.read("FELLGARD.LOG") : "";
+
+    std::string codes;
+    for (const auto& [code, count] : soak.exit_codes)
+        codes += (codes.empty() ? "" : ", ") + std::to_string(count) + " x " + std::to_string(code);
+    std::printf("%.1f minutes, %d calls, %d actions, %d town days, %d upkeeps, exit codes: %s\n",
+                minutes, soak.calls, soak.actions, static_cast<int>(soak.dates_launched.size()),
+                upkeeps, codes.c_str());
+    std::printf("key-to-screen latency: %zu keys, p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                soak.latencies_ms.size(), crowd::Percentile(soak.latencies_ms, 0.5),
+                crowd::Percentile(soak.latencies_ms, 0.99),
+                crowd::Percentile(soak.latencies_ms, 1.0));
+    std::string kinds;
+    for (const auto& [what, count] : soak.done)
+        kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    std::printf("actions through to their answer: %s\n", kinds.c_str());
+    std::printf("lock waits: %s\n", LockWaits(soak).c_str());
+    std::printf("kills: %d, warriors killed who called again and reached the town: %d\n",
+                soak.kills, survived);
+    std::printf("traders' coins: %llu of %llu; log lines: %zu\n",
+                static_cast<unsigned long long>(traders),
+                static_cast<unsigned long long>(uint64_t{kTraderCoins} * kTraders),
+                static_cast<size_t>(std::count(log.begin(), log.end(), '\n')));
+    if (!log.empty()) std::printf("FELLGARD.LOG:\n%s", log.c_str());
+    for (const std::string& fault : soak.faults) std::printf("FAULT: %s\n", fault.c_str());
+    std::printf(soak.faults.empty() ? "everything held\n" : "%zu faults\n", soak.faults.size());
+    return soak.faults.empty() ? 0 : 1;
+}

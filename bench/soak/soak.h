@@ -1,0 +1,113 @@
+// What the soak's pieces share: its settings, the warriors it plays, the figures it keeps,
+// the kinds of things a caller does and the checks afterwards.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/core/records.h"
+#include "tests/harness/gamedir.h"
+
+namespace soaking {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPatience = std::chrono::seconds(60);  // longer than any wait is a stuck node
+constexpr int kTraders = 6;
+constexpr uint32_t kTraderCoins = 1000;
+// The traders' banked coins stay below 50 in all, so the bank's interest of 2 % (rounded
+// down) never touches them and their coins must add up to the same sum at the end.
+constexpr int kTraderBankCap = 45;
+constexpr uint32_t kBankerSavings = 1000000;
+
+struct Settings {
+    int nodes = 32;
+    int seconds = 300;
+    int day_seconds = 30;
+    double kill_seconds = 4;
+    std::string scale = "0";
+    unsigned seed = static_cast<unsigned>(time(nullptr));
+};
+
+struct Warrior {
+    int record = -1;
+    std::string user;  // the caller's name on the board
+    std::string name;  // the warrior's name
+    bool trader = false;
+    bool busy = false;
+    bool killed = false;  // his node was killed at least once
+};
+
+// Everything the nodes share while they play.
+struct Soak {
+    Settings settings;
+    harness::GameDir dir;
+    std::mutex lock;
+    std::vector<Warrior> warriors;
+    std::mt19937 rng;
+    std::atomic<int> day{0};
+    std::atomic<bool> playing{true};
+    std::atomic<int> trader_deposits{0};
+    // Figures.
+    std::vector<double> latencies_ms;
+    std::map<int, int> exit_codes;
+    std::vector<std::string> faults;
+    std::set<std::string> dates_launched, dates_in_town;
+    int calls = 0, actions = 0, kills = 0;
+    std::map<std::string, int> done;  // actions seen through to their answer, by kind
+
+    void Done(const std::string& what) {
+        std::lock_guard<std::mutex> hold(lock);
+        done[what]++;
+    }
+
+    void Fault(const std::string& text) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (faults.size() < 50) faults.push_back(text);
+    }
+    int Random(int n) {
+        std::lock_guard<std::mutex> hold(lock);
+        return static_cast<int>(rng() % static_cast<unsigned>(n));
+    }
+};
+
+// The town's date, as a node started with `day` days of shift sees it now.
+inline std::string TownDate(int day) {
+    time_t t = time(nullptr) + static_cast<time_t>(day) * 86400;
+    struct tm local;
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+class Call;
+
+// What one kind of action is called in the figures, and how a caller does it.
+struct Action {
+    const char* kind;
+    void (*run)(Soak& soak, Call& call, const Warrior& me);
+};
+
+// What callers do in town (actions.cpp); traders only bank, transfer and look at their stats.
+extern const std::vector<Action> kCallerActions;
+extern const std::vector<Action> kTraderActions;
+
+// Another warrior of the same kind (trader or not); `idle`: one who is not on line.
+std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle = false);
+
+// What must hold afterwards (checks.cpp): each fault found is added to the soak's list.
+std::vector<play> Roster(Soak& soak, size_t& bytes);
+void CheckRoster(Soak& soak, const std::vector<play>& roster, size_t bytes);
+void CheckUpkeeps(Soak& soak, const play& banker, int& upkeeps);
+void CheckTraders(Soak& soak, const std::vector<play>& roster, uint64_t& held);
+void CheckMailboxes(Soak& soak, const std::vector<play>& roster);
+void CheckTalk(Soak& soak);
+std::string LockWaits(const Soak& soak);
+
+}  // namespace soaking
