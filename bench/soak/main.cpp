@@ -113,9 +113,10 @@ int MakeResidents(Soak& soak) {
     Seed(soak, "Soak Banker", "Moneybags", 0, kBankerSavings, false);
     int callers = std::min(soak.settings.nodes * 3 / 2, 140 - kTraders - 1);
     for (int n = 0; n < callers; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Soaker%03d", n + 1);
-        Seed(soak, "Soak Caller " + std::to_string(n + 1), name, 500, 500, false);
+        std::string number = std::to_string(n + 1);
+        std::string name =
+            "Soaker" + std::string(3 - std::min<size_t>(number.size(), 3), '0') + number;
+        Seed(soak, "Soak Caller " + number, name, 500, 500, false);
     }
     if (chdir(cwd) != 0) std::exit(1);
     return banker;
