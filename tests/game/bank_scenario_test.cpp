@@ -34,12 +34,7 @@ struct BankTown {
     GameDir dir;
 
     BankTown() {
-        std::string enemies(static_cast<size_t>(ENEMY_COUNT) * sizeof(enemy), '\0');
-        std::memcpy(&enemies[static_cast<size_t>(ENEMY_OVERLORD) * sizeof(enemy)], "Grimbold", 8);
-        dir.write("ENEMY.LST", enemies);
-        std::string levels;
-        for (int i = 0; i < LEVEL_COUNT; i++) levels += "Rank" + std::to_string(i) + "\n";
-        dir.write_dos("LEVEL.LST", levels);
+        WriteBareLists(dir);
         play residents[4];
         NewWarrior(residents[0], 0, "Gone Caller", "DELETED", "Lantern Hill");
         NewWarrior(residents[kBanker], kBanker, "Test Caller", "Brakka", "Lantern Hill");

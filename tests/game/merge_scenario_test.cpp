@@ -43,12 +43,7 @@ struct Town {
 
     Town() {
         share_hooks = {NoNotice, ShortPause, ExitNow};
-        std::string enemies(static_cast<size_t>(ENEMY_COUNT) * sizeof(enemy), '\0');
-        std::memcpy(&enemies[static_cast<size_t>(ENEMY_OVERLORD) * sizeof(enemy)], "Grimbold", 8);
-        dir.write("ENEMY.LST", enemies);
-        std::string levels;
-        for (int i = 0; i < LEVEL_COUNT; i++) levels += "Rank" + std::to_string(i) + "\n";
-        dir.write_dos("LEVEL.LST", levels);
+        WriteBareLists(dir);
         play residents[2];
         NewWarrior(residents[0], 0, "Computer1", "Quint", "Lantern Hill");
         NewWarrior(residents[1], kCaller, "Test Caller", "Brakka", "Lantern Hill");

@@ -33,12 +33,7 @@ struct RivalTown {
     GameDir dir;
 
     explicit RivalTown(bool strong_residents = false) {
-        std::string enemies(static_cast<size_t>(ENEMY_COUNT) * sizeof(enemy), '\0');
-        std::memcpy(&enemies[static_cast<size_t>(ENEMY_OVERLORD) * sizeof(enemy)], "Grimbold", 8);
-        dir.write("ENEMY.LST", enemies);
-        std::string levels;
-        for (int i = 0; i < LEVEL_COUNT; i++) levels += "Rank" + std::to_string(i) + "\n";
-        dir.write_dos("LEVEL.LST", levels);
+        WriteBareLists(dir);
         std::ifstream screen(FELLGARD_BUILD_DIR "/world/PBATTLE.DSP", std::ios::binary);
         dir.write("PBATTLE.DSP", std::string(std::istreambuf_iterator<char>(screen), {}));
         play residents[3];

@@ -22,6 +22,17 @@ inline harness::Options Dmk2Options(harness::GameDir& dir) {
     return options;
 }
 
+// The two lists every scenario town needs when it has no world: an ENEMY.LST empty but
+// for the Overlord Grimbold, and a LEVEL.LST of "Rank0" to "Rank19".
+inline void WriteBareLists(const harness::GameDir& dir) {
+    std::string enemies(static_cast<size_t>(ENEMY_COUNT) * sizeof(enemy), '\0');
+    std::memcpy(&enemies[static_cast<size_t>(ENEMY_OVERLORD) * sizeof(enemy)], "Grimbold", 8);
+    dir.write("ENEMY.LST", enemies);
+    std::string levels;
+    for (int i = 0; i < LEVEL_COUNT; i++) levels += "Rank" + std::to_string(i) + "\n";
+    dir.write_dos("LEVEL.LST", levels);
+}
+
 // A caller on node `node`, whose board writes its drop file in a folder of its own (the
 // cosmetic delays left out).
 inline std::unique_ptr<harness::Session> CallOnNode(const harness::GameDir& dir, int node,
