@@ -150,27 +150,7 @@ struct Editor {
         MoveTo(number);
     }
 
-    void Run() {
-        MoveTo(kFirst);
-        for (;;) {
-            switch (GetUpperKey()) {
-                case '6':
-                    MoveTo(NextRecord(number, kFirst, kLast));
-                    break;
-                case '4':
-                    MoveTo(PreviousRecord(number, kFirst, kLast));
-                    break;
-                case '5':
-                    Edit();
-                    break;
-                case 'L':
-                    List();
-                    break;
-                case 'Q':
-                    return;
-            }
-        }
-    }
+    void Run() { BrowseRecords(*this, number, kFirst, kLast, GetUpperKey); }
 };
 
 const Kind& AskKind() {

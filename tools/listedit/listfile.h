@@ -18,6 +18,33 @@ inline int PreviousRecord(int number, int first, int last) {
     return number <= first ? last : number - 1;
 }
 
+// The browse loop of an editor over its records first..last: [6] and [4] step forward and
+// back with the wrap-around, [5] edits the record shown, [L] lists them all (for an editor
+// that has a list), [Q] ends. `editor` shows a record with MoveTo(n) and keeps the one
+// shown in `number`; `key` reads the next key, upper-cased.
+template <typename Editor, typename Key>
+void BrowseRecords(Editor& editor, int& number, int first, int last, Key key) {
+    editor.MoveTo(first);
+    for (;;) {
+        switch (key()) {
+            case '6':
+                editor.MoveTo(NextRecord(number, first, last));
+                break;
+            case '4':
+                editor.MoveTo(PreviousRecord(number, first, last));
+                break;
+            case '5':
+                editor.Edit();
+                break;
+            case 'L':
+                if constexpr (requires { editor.List(); }) editor.List();
+                break;
+            case 'Q':
+                return;
+        }
+    }
+}
+
 class ListFile {
    public:
     // `name` as the game spells it; a file of that name in any case is used.

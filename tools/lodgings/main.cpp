@@ -102,24 +102,7 @@ struct Editor {
         Show();
     }
 
-    void Run() {
-        MoveTo(0);
-        for (;;) {
-            switch (GetUpperKey()) {
-                case '6':
-                    MoveTo(NextRecord(number, 0, kLast));
-                    break;
-                case '4':
-                    MoveTo(PreviousRecord(number, 0, kLast));
-                    break;
-                case '5':
-                    Edit();
-                    break;
-                case 'Q':
-                    return;
-            }
-        }
-    }
+    void Run() { BrowseRecords(*this, number, 0, kLast, GetUpperKey); }
 };
 
 }  // namespace
