@@ -24,3 +24,8 @@ void PrintAt(int x, int y, int color, const char* text);
 void ShowPlayerHitPoints();
 // The foe's hit points at their place on the screen (column 22, row 13).
 void ShowFoeHitPoints(int32_t hitpoints);
+
+// The first two orders of both battle screens, bright white brackets and magenta words.
+inline constexpr const char* ORDER_ATTACK = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
+inline constexpr const char* ORDER_TO_DEATH =
+    "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";

@@ -46,8 +46,6 @@ constexpr int kPlayerBarRow = 7;
 constexpr int kMonsterBarRow = 11;
 constexpr int kRunBlinksBelow = 10;  // bar cells under which the Run command blinks
 
-constexpr const char* kAttackLine = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
-constexpr const char* kToDeathLine = "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";
 constexpr const char* kMagicLine = "\x1b[37m[\x1b[35mM\x1b[37m]\x1b[35magic.";
 constexpr const char* kMagicBlinkLine = "\x1b[0;1m[\x1b[5;35mM\x1b[0;1m]\x1b[5;35magic.";
 constexpr const char* kRunLine = "\x1b[0;1m\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
@@ -87,8 +85,8 @@ void DrawScreen(Fight& fight) {
     TDPrintf("%d", DMK.pfight);
     ShowPlayerHitPoints();
     ShowFoeHitPoints(monster.hitpoint);
-    PrintAt(61, 7, 13, kAttackLine);
-    PrintAt(61, 8, 13, kToDeathLine);
+    PrintAt(61, 7, 13, ORDER_ATTACK);
+    PrintAt(61, 8, 13, ORDER_TO_DEATH);
     PrintAt(61, 9, 13, monster.effect == DMK.effect ? kMagicBlinkLine : kMagicLine);
     PrintAt(61, 10, 13, kRunLine);
 }

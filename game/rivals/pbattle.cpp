@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* kAttackLine = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";
-constexpr const char* kToDeathLine = "\x1b[0;1m\x1b[37m[\x1b[35mT\x1b[37m]\x1b[35mo death.";
 constexpr const char* kRunLine = "\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
 
 std::string Name(const play& resident) {
@@ -60,8 +58,8 @@ void DrawScreen(Duel& duel) {
     TDPrintf("%d", DMK.pfight);
     ShowPlayerHitPoints();
     ShowFoeHitPoints(opponent.hitpoints);
-    PrintAt(61, 7, 13, kAttackLine);
-    PrintAt(61, 8, 13, kToDeathLine);
+    PrintAt(61, 7, 13, ORDER_ATTACK);
+    PrintAt(61, 8, 13, ORDER_TO_DEATH);
     PrintAt(61, 9, 13, kRunLine);
     // A remark on experience alone; who lands first is decided by each exchange.
     if (opponent.experience < DMK.experience)
