@@ -238,6 +238,9 @@ void AcceptTerms(const Challenge& challenge) {
 }
 
 // The answer changes the challenge the caller was shown, and only while it still stands.
+// An acceptance changes only the date and the state: the day count stays as the file holds
+// it, since another node's upkeep may have counted a day while the defender made up his
+// mind.
 void Answer(const Challenge& shown, bool accepted) {
     ChallengeChange([&](Challenge& challenge) {
         if (challenge.check == 0 || challenge.chr != shown.chr || challenge.chd != shown.chd)
@@ -246,8 +249,11 @@ void Answer(const Challenge& shown, bool accepted) {
             challenge = Challenge{};
             return true;
         }
-        challenge = {DMK.month,          DMK.day,      DMK.year,  1,
-                     CHALLENGE_ACCEPTED, shown.daytil, shown.chr, shown.chd};
+        challenge.month = DMK.month;
+        challenge.day = DMK.day;
+        challenge.year = DMK.year;
+        challenge.check = 1;
+        challenge.accept = CHALLENGE_ACCEPTED;
         return true;
     });
     standing_now = accepted;

@@ -283,6 +283,28 @@ TEST(ArenaScenario, ARefusalClearsTheChallengeAndKeepsTheWagers) {
               std::string::npos);
 }
 
+// Another node's upkeep counts a day while the defender makes up his mind: the acceptance
+// keeps that day.
+TEST(ArenaScenario, AnAcceptanceKeepsTheDayCountedMeanwhile) {
+    UpkeepTown town;
+    town.dir.write_upkeep_done();
+    town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n1\n2\n0\n1\n");
+    auto defender = town.call(2, "Second Caller");
+    ENTER_TOWN(*defender);
+    STEP(*defender, "[Q]uit to BBS.", "F");
+    STEP(*defender, "[I]ssue a Challenge.", "A");
+    ASSERT_TRUE(defender->wait_for("do you accept this challenge?")) << defender->describe();
+    town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n1\n3\n0\n1\n");
+    defender->type("Y");
+    STEP(*defender, "The battle will be set up.", " ");
+    STEP(*defender, "[I]ssue a Challenge.", "R");
+    QUIT(*defender);
+    play bramwell = town.stored(1);
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), std::to_string(bramwell.month) + " " +
+                                               std::to_string(bramwell.day) + " " +
+                                               std::to_string(bramwell.year) + "\n1\n2\n3\n0\n1\n");
+}
+
 // Bramwell accepted Brakka's challenge four days ago; the upkeep of today counts the fifth
 // day, and Bramwell, who calls first, fights it. No blow of Brakka's lands and Bramwell's
 // never falls below 50, so the defender wins. Quint and Bramwell bet on him, Miser on
