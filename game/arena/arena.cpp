@@ -240,11 +240,13 @@ void AcceptTerms(const Challenge& challenge) {
 // The answer changes the challenge the caller was shown, and only while it still stands.
 // An acceptance changes only the date and the state: the day count stays as the file holds
 // it, since another node's upkeep may have counted a day while the defender made up his
-// mind.
-void Answer(const Challenge& shown, bool accepted) {
-    ChallengeChange([&](Challenge& challenge) {
+// mind. True when the answer changed the challenge.
+bool Answer(const Challenge& shown, bool accepted) {
+    bool answered = false;
+    Challenge now = ChallengeChange([&](Challenge& challenge) {
         if (challenge.check == 0 || challenge.chr != shown.chr || challenge.chd != shown.chd)
             return false;
+        answered = true;
         if (!accepted) {
             challenge = Challenge{};
             return true;
@@ -256,13 +258,14 @@ void Answer(const Challenge& shown, bool accepted) {
         challenge.accept = CHALLENGE_ACCEPTED;
         return true;
     });
-    standing_now = accepted;
+    standing_now = now.check != 0;
+    return answered;
 }
 
 void Accept() {
     Challenge challenge = ChallengeRead();
-    if (challenge.check == 0 || !entry.standing || !SameName(DMK, entry.defender))
-        return NotChallenged();
+    standing_now = challenge.check != 0;
+    if (!standing_now || !entry.standing || !SameName(DMK, entry.defender)) return NotChallenged();
     if (challenge.accept == CHALLENGE_ACCEPTED) {
         TDSetColor(14, 0);
         TDPuts("\n\nThe challenge has already been accepted by you.\n\n");
@@ -278,9 +281,10 @@ void Accept() {
         Answer(challenge, true);
         return;
     }
+    // A refusal of a challenge that ran out or was answered meanwhile is no news.
+    if (!Answer(challenge, false)) return;
     std::string news = OwnName() + " failed to accept the challenge. Bets will be rolled over.";
     happen(news.c_str());
-    Answer(challenge, false);
 }
 
 // ---- View and bet ----

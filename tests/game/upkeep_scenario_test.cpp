@@ -283,6 +283,11 @@ TEST(ArenaScenario, ARefusalClearsTheChallengeAndKeepsTheWagers) {
               std::string::npos);
 }
 
+// The text of "HAPPEN.DAT", or "" before the first news.
+std::string News(const UpkeepTown& town) {
+    return town.dir.exists("HAPPEN.DAT") ? town.dir.read_text("HAPPEN.DAT") : "";
+}
+
 // Another node's upkeep counts a day while the defender makes up his mind: the acceptance
 // keeps that day.
 TEST(ArenaScenario, AnAcceptanceKeepsTheDayCountedMeanwhile) {
@@ -303,6 +308,39 @@ TEST(ArenaScenario, AnAcceptanceKeepsTheDayCountedMeanwhile) {
     EXPECT_EQ(town.dir.read("CHLLNG.DAT"), std::to_string(bramwell.month) + " " +
                                                std::to_string(bramwell.day) + " " +
                                                std::to_string(bramwell.year) + "\n1\n2\n3\n0\n1\n");
+}
+
+// The challenge the defender found on the way in runs out before he asks for it, and a
+// new one between two others is issued while he is deciding: he is told he is not
+// challenged and may issue one himself, and his refusal of a challenge that is gone
+// neither touches the new one nor makes the news.
+TEST(ArenaScenario, TheDefenderAnswersTheChallengeAsItStandsNow) {
+    UpkeepTown town;
+    town.dir.write_upkeep_done();
+    const std::string standing = "3 8 2026\n1\n1\n2\n0\n1\n";
+    town.dir.write("CHLLNG.DAT", standing);
+    auto defender = town.call(2, "Second Caller");
+    ENTER_TOWN(*defender);
+    STEP(*defender, "[Q]uit to BBS.", "F");
+    ASSERT_TRUE(defender->wait_for("[I]ssue a Challenge.")) << defender->describe();
+    town.dir.write("CHLLNG.DAT", "0 0 0\n0\n0\n0\n-1\n-1\n");
+    defender->type("A");
+    STEP(*defender, "Bramwell you are not being challenged...", " ");
+    STEP(*defender, "[I]ssue a Challenge.", "I");
+    STEP(*defender, "do you wish to challenge?", "N");
+
+    town.dir.write("CHLLNG.DAT", standing);
+    STEP(*defender, "[I]ssue a Challenge.", "A");
+    ASSERT_TRUE(defender->wait_for("do you accept this challenge?")) << defender->describe();
+    const std::string another = "3 9 2026\n1\n1\n0\n2\n3\n";
+    town.dir.write("CHLLNG.DAT", another);
+    defender->type("N");
+    STEP(*defender, "[I]ssue a Challenge.", "I");
+    STEP(*defender, "Sorry there has already been a challenge issued.", " ");
+    STEP(*defender, "[I]ssue a Challenge.", "R");
+    QUIT(*defender);
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), another);
+    EXPECT_EQ(News(town).find("failed to accept the challenge"), std::string::npos);
 }
 
 // Bramwell accepted Brakka's challenge four days ago; the upkeep of today counts the fifth
