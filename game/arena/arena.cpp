@@ -116,7 +116,9 @@ bool WantsToChallenge() {
     return MenuKey() != 'N';
 }
 
-// A resident the caller may challenge: of his level or above, and somebody.
+// A resident the caller may challenge: of his level or above, and somebody. A purged slot
+// ("DELETED") keeps the level it had, but nobody stands behind it to fight, so neither the
+// list nor the search by name offers it.
 bool Challengeable(const play& resident) {
     return resident.level >= DMK.level && !Deleted(resident);
 }
