@@ -12,6 +12,7 @@
 #include "game/core/globals.h"
 #include "game/core/innrooms.h"
 #include "game/core/location.h"
+#include "game/core/log.h"
 #include "game/core/menu.h"
 #include "game/core/roster.h"
 #include "game/core/share.h"
@@ -121,18 +122,24 @@ std::string WallLine(const std::string& text, int n) {
     return text.substr(start, text.find('\n', start) - start);
 }
 
+// A wall that cannot be read, for whatever reason, is a blank wall: only writing on it
+// must succeed. A reason other than a wall never written goes to the sysop's log (a wait
+// given up is logged by the wait itself).
 void ExamineWall() {
     std::string text;
+    bool read = false;
     {
         SharedFile wall = ShareTryOpen(kWall, OPEN_READ, SHARE_DENYWRITE);
-        if (!wall && errno != ENOENT) ShareFail(kWall);
-        if (!wall) {
-            TDSetColor(15, 0);
-            TDPuts("\n\nNo one has scrawled anything yet.\n\n");
-            keywait();
-            return;
-        }
-        if (!ShareReadText(wall, text)) ShareFail(kWall);
+        // A folder by the wall's name opens but does not read.
+        read = wall && ShareReadText(wall, text);
+        if (!read && errno != ENOENT && errno != EAGAIN)
+            LogEvent("wall not read", kWall, LogReason(errno));
+    }
+    if (!read) {
+        TDSetColor(15, 0);
+        TDPuts("\n\nNo one has scrawled anything yet.\n\n");
+        keywait();
+        return;
     }
     TDPuts("\n\n");
     TDSetColor(15, 0);

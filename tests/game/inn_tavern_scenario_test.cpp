@@ -142,6 +142,25 @@ TEST(InnScenario, TheWallKeepsTheLastScrawlWithoutControls) {
     QUIT(*door);
 }
 
+// A wall that cannot be read (here a folder where the file should be) shows as a blank
+// wall and leaves the sysop a line; writing on it still ends the play.
+TEST(InnScenario, AnUnreadableWallIsBlankButAnUnwritableOneEndsThePlay) {
+    InnTown town;
+    town.dir.write("INNWALL.DAT/old", "");
+    auto door = town.call();
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "I");
+    STEP(*door, kInnMenu, "E");
+    STEP(*door, "No one has scrawled anything yet.", " ");
+    BACK_AT(*door, "No one has scrawled", kInnMenu);
+    std::string log = town.dir.exists("FELLGARD.LOG") ? town.dir.read("FELLGARD.LOG") : "";
+    EXPECT_NE(log.find(": INNWALL.DAT: Is a directory\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("exit 3"), std::string::npos) << log;
+    door->type("S");
+    STEP(*door, "What do ya wanna say...", "Hello\r");
+    EXPECT_EQ(door->wait_exit(), 3) << door->describe();
+}
+
 // The sleeper rents a room on node 2 with his last coins; the room he got.
 size_t SleeperRentsARoom(InnTown& town) {
     auto door = town.call(2, "Second Caller");
