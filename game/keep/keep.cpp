@@ -46,15 +46,6 @@ const char* KeepMenuName() {
     return UnderworldOpen() ? "over2" : "over1";
 }
 
-// The Overlord's record as this node loaded it stays in use, hit points lowered by failed
-// attacks included, until the title changes hands on another node: then the new holder's
-// record is taken, so a dethroned Overlord still on line loses his office at once.
-void NoticeNewOverlord() {
-    enemy stored;
-    EnemyRead(ENEMY_OVERLORD, stored);
-    if (std::strncmp(stored.name, OVR.name, sizeof OVR.name) != 0) OVR = stored;
-}
-
 // The first resident in roster order who holds the name `name` exactly, or -1; nobody
 // holds an empty name.
 int ResidentNamed(const std::vector<play>& roster, const char* name) {
@@ -239,16 +230,22 @@ constexpr LocationKey kKeepKeys[] = {
 
 }  // namespace
 
+void NoticeNewOverlord() {
+    enemy stored;
+    EnemyRead(ENEMY_OVERLORD, stored);
+    if (std::strncmp(stored.name, OVR.name, sizeof OVR.name) != 0) OVR = stored;
+}
+
 const Location KEEP = {
     .where = WHERE_KEEP,
     .menu_now = KeepMenuName,
     .title = "Overlord's Keep",
     .items = kKeepItems,
     .keys = kKeepKeys,
+    .each_pass = NoticeNewOverlord,
 };
 
 void over() {
-    NoticeNewOverlord();
     Visit(KEEP);
 }
 

@@ -79,6 +79,14 @@ struct KeepTown {
 
     play stored(int n) const { return StoredRecord(dir, n); }
 
+    // Another node passes the title to `name`: the list's Overlord is his from now on.
+    void crown(const char* name) const {
+        std::string bytes = dir.read("ENEMY.LST");
+        enemy lord = WeakOverlord(name);
+        std::memcpy(&bytes[static_cast<size_t>(ENEMY_OVERLORD) * sizeof lord], &lord, sizeof lord);
+        dir.write("ENEMY.LST", bytes);
+    }
+
     enemy overlord() const {
         std::string bytes = dir.read("ENEMY.LST");
         enemy e{};
@@ -87,6 +95,7 @@ struct KeepTown {
     }
 
     bool news_has(const std::string& line) const {
+        if (!dir.exists("HAPPEN.DAT")) return false;  // no news yet
         return dir.read_text("HAPPEN.DAT").find(line) != std::string::npos;
     }
 };
@@ -297,6 +306,58 @@ TEST(KeepScenario, TheOfficeViewsDemotesAndPutsAPriceOnAResidentOnLine) {
     EXPECT_EQ(+demoted.experience, 900u);
     EXPECT_EQ(+demoted.maxhitpoints, 325);
     EXPECT_EQ(+demoted.hitpoints, 325);
+}
+
+// The title passes to Bramwell on another node while Grimbold sits in his office: the
+// demotion and the reward he was about to pay are not paid, and the office sees him out.
+TEST(KeepScenario, TheOfficeClosesWhenTheTitlePassesElsewhere) {
+    KeepTown town("Grimbold", "Bramwell", WeakOverlord("Grimbold"));
+    town.set(kFirst, [](play& p) { p.coins = 3000000; });
+    town.set(kSecond, [](play& p) {
+        p.level = 2;
+        p.experience = 1000;
+    });
+    auto lord = town.call(1, "Test Caller");
+    ENTER_TOWN(*lord);
+    constexpr const char* kGone = "this office is no longer yours.";
+
+    STEP(*lord, kTownMenu, "K");
+    STEP(*lord, "[O]verlord's Menu.", "O");
+    STEP(*lord, kOffice, "D");
+    STEP(*lord, "Who do you wish to demote ?", "b\r");
+    STEP(*lord, "You want to demote Bramwell ?", "Y");
+    ASSERT_TRUE(lord->wait_for("You still want to demote Bramwell ?")) << lord->describe();
+    town.crown("Bramwell");
+    lord->type("Y");
+    STEP(*lord, kGone, " ");
+    ASSERT_TRUE(lord->wait_for(kKeepMenu)) << lord->describe();
+    EXPECT_FALSE(lord->screen().contains("Overlord's Menu.")) << lord->describe();
+    lord->type("OA");  // the office's key does nothing now
+    STEP(*lord, "Do you wish to attack the OverLord Bramwell ?", "N");
+    ASSERT_TRUE(lord->wait_for("Well maybe when you feel stronger!")) << lord->describe();
+
+    // The title comes back on the keep's next pass; then goes while he names a reward.
+    town.crown("Grimbold");
+    lord->type(" ");
+    STEP(*lord, "[O]verlord's Menu.", "O");
+    STEP(*lord, kOffice, "M");
+    STEP(*lord, "Who do you wish to make most wanted ?", "bram\r");
+    STEP(*lord, "You want to make Bramwell most wanted ?", "Y");
+    ASSERT_TRUE(lord->wait_for("How much of a reward you want to put on Bramwell ?"))
+        << lord->describe();
+    town.crown("Bramwell");
+    lord->type("500\r");
+    STEP(*lord, kGone, " ");
+    STEP(*lord, kKeepMenu, "R");
+    QUIT(*lord);
+
+    play resident = town.stored(kSecond);
+    EXPECT_EQ(+resident.level, 2);
+    EXPECT_EQ(+resident.experience, 1000u);
+    EXPECT_EQ(+town.stored(kFirst).coins, 3000000u);
+    EXPECT_FALSE(town.dir.exists("WANTED.DAT"));
+    EXPECT_FALSE(town.dir.exists("M2.DAT"));
+    EXPECT_FALSE(town.news_has("The OverLord Grimbold has"));
 }
 
 }  // namespace
