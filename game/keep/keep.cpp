@@ -85,8 +85,8 @@ void TakeTitle() {
     char news[96];
     snprintf(news, sizeof news, "%s has become the Overlord by besting %s in battle!",
              WarriorName().c_str(), beaten.c_str());
-    happen(news);
     keywait();
+    happen(news);
 }
 
 void Attack() {

@@ -134,6 +134,9 @@ TEST(KeepScenario, TheTitleIsTakenFromAnOverlordOnLine) {
     STEP(*challenger, "You receive 700 coins and 500 experience.", " ");
     ASSERT_TRUE(challenger->wait_for("watch your back now. People will be out to kill you!"))
         << challenger->describe();
+    // The news waits for the pause.
+    ASSERT_TRUE(challenger->wait_for("<move along>")) << challenger->describe();
+    EXPECT_FALSE(town.news_has("has become the Overlord"));
     EXPECT_TRUE(
         challenger->screen().contains("Congradulations, you have beaten the Overlord "
                                       "Grimbold."))
@@ -146,10 +149,10 @@ TEST(KeepScenario, TheTitleIsTakenFromAnOverlordOnLine) {
     EXPECT_EQ(crowned.effect, 'O');
     EXPECT_EQ(+crowned.experience, 1500);
     EXPECT_EQ(+crowned.coins, 800);
-    EXPECT_TRUE(town.news_has("Brakka has become the Overlord by besting Grimbold in battle!"));
 
     challenger->type(" ");
     ASSERT_TRUE(challenger->wait_for("[O]verlord's Menu.")) << challenger->describe();
+    EXPECT_TRUE(town.news_has("Brakka has become the Overlord by besting Grimbold in battle!"));
     EXPECT_TRUE(challenger->screen().contains("[M]ake announcement to all."));
     challenger->type("A");
     STEP(*challenger, "You decide you better not attack yourself.", " ");
