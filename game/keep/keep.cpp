@@ -68,14 +68,15 @@ void DethroneResident(const char* former) {
 }
 
 // The challenger has won: the Overlord's record in the list is his from now on. The list
-// is read and written under one hold, so the resident dethroned is whoever held the title
-// at that moment, even when another node passed it on during this fight.
+// is read and written under one hold, so the resident dethroned, and named as beaten, is
+// whoever held the title at that moment, even when another node passed it on during this
+// fight.
 void TakeTitle() {
-    const std::string beaten = OverlordName();
     enemy crowned = Crowned(DMK, OVR);
     enemy former = EnemyExchange(ENEMY_OVERLORD, crowned);
     OVR = crowned;
     DethroneResident(former.name);
+    const std::string beaten = ShownField(former.name, sizeof former.name);
 
     TDSetColor(15, 0);
     TDPrintf("\n\nCongradulations, you have beaten the Overlord %s.\n", beaten.c_str());

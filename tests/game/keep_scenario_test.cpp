@@ -187,6 +187,42 @@ TEST(KeepScenario, TheTitleIsTakenFromAnOverlordOnLine) {
     EXPECT_EQ(+winner.hitpoints, +crowned.hitpoint);
 }
 
+// The title passes to Quint on another node while the challenger fights this node's
+// Grimbold: the win dethrones Quint, and the texts and the news name him.
+TEST(KeepScenario, TheWinnerBeatsWhoeverHoldsTheTitleWhenTheFightEnds) {
+    KeepTown town("Brakka", "Grimbold", WeakOverlord("Grimbold"));
+    town.set(0, [](play& p) {
+        p.level = 7;
+        std::strcpy(p.weapon, "Doomblade");
+    });
+    town.set(kSecond, [](play& p) { p.level = 12; });
+    auto challenger = town.call(1, "Test Caller");
+    ENTER_TOWN(*challenger);
+    STEP(*challenger, kTownMenu, "K");
+    STEP(*challenger, kKeepMenu, "A");
+    STEP(*challenger, "Do you wish to attack the OverLord Grimbold ?", "Y");
+    ASSERT_TRUE(challenger->wait_for("Your command Brakka ?")) << challenger->describe();
+    town.crown("Quint");
+    challenger->type("T");
+    STEP(*challenger, "You receive 700 coins and 500 experience.", " ");
+    ASSERT_TRUE(challenger->wait_for("watch your back now. People will be out to kill you!"))
+        << challenger->describe();
+    EXPECT_TRUE(challenger->screen().contains("you have beaten the Overlord Quint."))
+        << challenger->describe();
+    STEP(*challenger, "<move along>", " ");
+    STEP(*challenger, kKeepMenu, "R");
+    QUIT(*challenger);
+
+    EXPECT_TRUE(town.news_has("Brakka has become the Overlord by besting Quint in battle!"));
+    EXPECT_FALSE(town.news_has("Grimbold"));
+    EXPECT_STREQ(town.overlord().name, "Brakka");
+    play quint = town.stored(0);
+    EXPECT_EQ(+quint.level, 1);
+    EXPECT_STREQ(quint.weapon, "Stick");
+    play grimbold = town.stored(kSecond);
+    EXPECT_EQ(+grimbold.level, 12) << "no longer the Overlord: left alone";
+}
+
 TEST(KeepScenario, ADonationReachesTheOverlordOnLine) {
     KeepTown town("Brakka", "Grimbold", WeakOverlord("Grimbold"));
     town.set(kFirst, [](play& p) { p.coins = 1000; });
