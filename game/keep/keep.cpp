@@ -122,7 +122,8 @@ void NoticeToOverlord(int record, const char* text) {
 // the warrior still carries them and the Overlord's purse holds them, so that an Overlord
 // on line elsewhere keeps them. Both records are written under one hold of the whole
 // roster, so no other node ever sees the coins in both purses or in neither. The coins
-// moved, or -1 when the record no longer holds the Overlord.
+// moved (0 when his purse is full or the warrior's empty), or -1 when the record no longer
+// holds the Overlord.
 int64_t GiveToOverlord(int record, uint32_t amount) {
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     pwrite(DMK);  // the purse as it stands now, other nodes' changes included
@@ -187,6 +188,15 @@ void Donate() {
             if (moved < 0) {
                 DoesNotWantCoins();
                 return;
+            }
+            if (moved == 0) {  // nothing changed hands: there is nothing to tell him
+                TDSetColor(12, 0);
+                if (DMK.coins == 0)
+                    TDPuts("\n\nYou do not have that much!!\n\n");
+                else
+                    TDPrintf("\n\nThe OverLord %s's coffers cannot hold any more.\n\n",
+                             lord.c_str());
+                break;
             }
             snprintf(text, sizeof text, "%s made a donation of %ld.\n", WarriorName().c_str(),
                      static_cast<long>(moved));

@@ -269,6 +269,27 @@ TEST(KeepScenario, ADonationReachesTheOverlordOnLine) {
     EXPECT_TRUE(town.news_has("The OverLord Grimbold announces: Hear[2J ye!\n"));
 }
 
+// An Overlord whose purse is full takes nothing, and is told of nothing.
+TEST(KeepScenario, ADonationToAFullPurseMovesNothing) {
+    KeepTown town("Brakka", "Grimbold", WeakOverlord("Grimbold"));
+    town.set(kFirst, [](play& p) { p.coins = 1000; });
+    town.set(kSecond, [](play& p) { p.coins = TOWN_CEILING; });
+    auto donor = town.call(1, "Test Caller");
+    ENTER_TOWN(*donor);
+    STEP(*donor, kTownMenu, "K");
+    STEP(*donor, kKeepMenu, "D");
+    STEP(*donor, "How much you want to give ?", "300\r");
+    ASSERT_TRUE(donor->wait_for("The OverLord Grimbold's coffers cannot hold any more."))
+        << donor->describe();
+    EXPECT_FALSE(donor->screen().contains("will be notified")) << donor->describe();
+    donor->type(" ");
+    STEP(*donor, kKeepMenu, "R");
+    QUIT(*donor);
+    EXPECT_EQ(+town.stored(kFirst).coins, 1000u);
+    EXPECT_EQ(+town.stored(kSecond).coins, TOWN_CEILING);
+    EXPECT_FALSE(town.dir.exists("M2.DAT"));
+}
+
 TEST(KeepScenario, TheOfficeViewsDemotesAndPutsAPriceOnAResidentOnLine) {
     KeepTown town("Grimbold", "Bramwell", WeakOverlord("Grimbold"));
     town.set(kFirst, [](play& p) { p.coins = 3000000; });
