@@ -46,15 +46,6 @@ const char* KeepMenuName() {
     return UnderworldOpen() ? "over2" : "over1";
 }
 
-// The Overlord's record as this node loaded it stays in use, hit points lowered by failed
-// attacks included, until the title changes hands on another node: then the new holder's
-// record is taken, so a dethroned Overlord still on line loses his office at once.
-void NoticeNewOverlord() {
-    enemy stored;
-    EnemyRead(ENEMY_OVERLORD, stored);
-    if (std::strncmp(stored.name, OVR.name, sizeof OVR.name) != 0) OVR = stored;
-}
-
 // The first resident in roster order who holds the name `name` exactly, or -1; nobody
 // holds an empty name.
 int ResidentNamed(const std::vector<play>& roster, const char* name) {
@@ -77,14 +68,15 @@ void DethroneResident(const char* former) {
 }
 
 // The challenger has won: the Overlord's record in the list is his from now on. The list
-// is read and written under one hold, so the resident dethroned is whoever held the title
-// at that moment, even when another node passed it on during this fight.
+// is read and written under one hold, so the resident dethroned, and named as beaten, is
+// whoever held the title at that moment, even when another node passed it on during this
+// fight.
 void TakeTitle() {
-    const std::string beaten = OverlordName();
     enemy crowned = Crowned(DMK, OVR);
     enemy former = EnemyExchange(ENEMY_OVERLORD, crowned);
     OVR = crowned;
     DethroneResident(former.name);
+    const std::string beaten = ShownField(former.name, sizeof former.name);
 
     TDSetColor(15, 0);
     TDPrintf("\n\nCongradulations, you have beaten the Overlord %s.\n", beaten.c_str());
@@ -94,8 +86,8 @@ void TakeTitle() {
     char news[96];
     snprintf(news, sizeof news, "%s has become the Overlord by besting %s in battle!",
              WarriorName().c_str(), beaten.c_str());
-    happen(news);
     keywait();
+    happen(news);
 }
 
 void Attack() {
@@ -130,7 +122,8 @@ void NoticeToOverlord(int record, const char* text) {
 // the warrior still carries them and the Overlord's purse holds them, so that an Overlord
 // on line elsewhere keeps them. Both records are written under one hold of the whole
 // roster, so no other node ever sees the coins in both purses or in neither. The coins
-// moved, or -1 when the record no longer holds the Overlord.
+// moved (0 when his purse is full or the warrior's empty), or -1 when the record no longer
+// holds the Overlord.
 int64_t GiveToOverlord(int record, uint32_t amount) {
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     pwrite(DMK);  // the purse as it stands now, other nodes' changes included
@@ -196,6 +189,15 @@ void Donate() {
                 DoesNotWantCoins();
                 return;
             }
+            if (moved == 0) {  // nothing changed hands: there is nothing to tell him
+                TDSetColor(12, 0);
+                if (DMK.coins == 0)
+                    TDPuts("\n\nYou do not have that much!!\n\n");
+                else
+                    TDPrintf("\n\nThe OverLord %s's coffers cannot hold any more.\n\n",
+                             lord.c_str());
+                break;
+            }
             snprintf(text, sizeof text, "%s made a donation of %ld.\n", WarriorName().c_str(),
                      static_cast<long>(moved));
             NoticeToOverlord(overlord, text);
@@ -239,16 +241,22 @@ constexpr LocationKey kKeepKeys[] = {
 
 }  // namespace
 
+void NoticeNewOverlord() {
+    enemy stored;
+    EnemyRead(ENEMY_OVERLORD, stored);
+    if (std::strncmp(stored.name, OVR.name, sizeof OVR.name) != 0) OVR = stored;
+}
+
 const Location KEEP = {
     .where = WHERE_KEEP,
     .menu_now = KeepMenuName,
     .title = "Overlord's Keep",
     .items = kKeepItems,
     .keys = kKeepKeys,
+    .each_pass = NoticeNewOverlord,
 };
 
 void over() {
-    NoticeNewOverlord();
     Visit(KEEP);
 }
 

@@ -55,6 +55,12 @@ int32_t WantedReward(int64_t offered);
 // The text of the most-wanted file: the resident's record and the reward, one a line.
 std::string WantedText(int32_t record, int32_t reward);
 
+// The Overlord's record as this node loaded it stays in use, hit points lowered by failed
+// attacks included, until the title changes hands on another node: then the new holder's
+// record is taken from the list. Called wherever the town decides who holds the title, so
+// that a dethroned Overlord still on line loses his powers at once.
+void NoticeNewOverlord();
+
 // The keep, entered from the town. The underworld's door (E, shown from level 20) opens
 // once the hunting grounds add it as an entrance of this place.
 extern const Location KEEP;

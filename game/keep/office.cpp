@@ -22,6 +22,13 @@ namespace {
 
 constexpr const char* kMessageCenter = "Message Center";
 
+// True while the warrior holds the title as the list has it now: another node may have
+// passed it on since he came into the office.
+bool StillOverlord() {
+    NoticeNewOverlord();
+    return IsOverlord(DMK);
+}
+
 std::string Shown(const char (&field)[21]) {
     return ShownField(field, sizeof field);
 }
@@ -131,9 +138,11 @@ void NoticeTo(const play& resident, const char* text) {
 
 // Demotes the resident in his stored record, so a resident on line keeps the loss, and
 // takes the cost from the Overlord's purse, both under one hold of the whole roster. False
-// when the Overlord no longer carries the cost, or the slot no longer holds the resident.
+// when the warrior no longer holds the title or carries the cost, or the slot no longer
+// holds the resident.
 bool PaidDemotion(const play& chosen, int64_t cost) {
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    if (!StillOverlord()) return false;
     pwrite(DMK);  // the purse as it stands now, other nodes' changes included
     if (cost > DMK.coins) return false;
     const bool demoted = RosterUpdate(chosen.record, [&](play& resident) {
@@ -165,7 +174,8 @@ bool OfferDemotion(const play& resident) {
     TDSetColor(15, 0);
     TDPrintf("You still want to demote %s ? ", name.c_str());
     if (MenuKey() != 'Y') return true;
-    pwrite(DMK);  // the purse as it stands now, other nodes' changes included
+    if (!StillOverlord()) return true;  // the office sees him out
+    pwrite(DMK);                        // the purse as it stands now, other nodes' changes included
     if (cost > DMK.coins) {
         NotEnoughCoins();
         return true;
@@ -206,7 +216,8 @@ void PutOnWanted(const play& resident) {
     char typed[22] = "";
     TDGets(typed, sizeof typed);
     const int64_t offered = TypedNumber(typed);
-    pwrite(DMK);  // the purse as it stands now, other nodes' changes included
+    if (!StillOverlord()) return;  // the office sees him out
+    pwrite(DMK);                   // the purse as it stands now, other nodes' changes included
     switch (JudgeWantedOffer(DMK.coins, offered)) {
         case WantedOffer::CANCELLED:
             return;
@@ -246,6 +257,13 @@ void MostWanted() {
 // ---------------------------------------------------------------------------------------
 // The office
 
+// The title went to another while the warrior sat here: the office is no longer his.
+void TitleGone() {
+    TDSetColor(12, 0);
+    TDPuts("\n\nThe title has passed to another: this office is no longer yours.\n\n");
+    keywait();
+}
+
 void QuitAndStay() {
     TDSetColor(15, 0);
     TDPuts("\n\nYou find your favorite chair and sit back to relax\n");
@@ -280,6 +298,10 @@ void omenu() {
         SetWhere(WHERE_OFFICE);
         pwrite(DMK);
         if (SlainElsewhere()) return;
+        if (!StillOverlord()) {
+            TitleGone();
+            return;
+        }
         DrawOffice();
         const int key = MenuKey();
         if (CommonKey(key)) continue;

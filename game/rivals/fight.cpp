@@ -50,6 +50,7 @@ void Challenge(const play& found, const char* typed) {
     TDPrintf("\nAre you sure you want to fight %s ? ", found.name);
     int key = TDGetch();
     if (key < 0 || key > 255 || std::toupper(key) != 'Y') return;
+    NoticeNewOverlord();
     play resident{};
     if (!RosterRead(found.record, resident) || std::strcmp(resident.name, found.name) != 0 ||
         !InReach(resident)) {
@@ -67,6 +68,7 @@ void Attack() {
     TDSetColor(14, 0);
     char typed[24] = "";
     TDGets(typed, sizeof typed);
+    NoticeNewOverlord();  // the Overlord is out of reach: whoever holds the title now
     // The roster is read whole and let go at once: no node waits on it while the warrior
     // makes up his mind.
     std::vector<play> roster = RosterLoad();
@@ -102,6 +104,7 @@ void ListHeading(const char* heading) {
 void List() {
     ListHeading("\n\nResidents in Town today :\n\n");
     int shown = 0, on_page = 0;
+    NoticeNewOverlord();
     for (const play& resident : RosterLoad()) {
         if (!InReach(resident) || resident.record == DMK.record) continue;
         if (std::strcmp(resident.name, DELETED_NAME) == 0) continue;
@@ -149,6 +152,7 @@ const Location FIGHTING = {
 }  // namespace
 
 void fight() {
+    NoticeNewOverlord();  // a title lost on another node opens the ground to him again
     if (IsOverlord(DMK)) {
         TDSetColor(15, 0);
         TDPuts("\n\nBeing the OverLord, you decide that it is not worth your time\n");

@@ -105,9 +105,11 @@ void ToDeath(Duel& duel) {
 
 // The reward for `beaten` when he is the Overlord's most wanted: the entry is read and
 // deleted under one exclusive hold, so two winners never both collect it. `refused` when
-// the winner is the Overlord himself: the entry then stays.
+// the winner holds the title as the list has it now (it may have passed on another node
+// since he came in): the entry then stays.
 uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
     wanted = refused = false;
+    NoticeNewOverlord();
     SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     std::string text;
     if (!file || !ShareReadText(file, text)) return 0;  // nobody is wanted

@@ -20,6 +20,7 @@ class FightGroundTest : public menus_test::CallerTest {
     void SetUp() override {
         CallerTest::SetUp();
         std::strcpy(OVR.name, "Morvath");
+        WriteOverlordList("Morvath");
         struct Resident {
             const char* name;
             const char* where;
@@ -162,6 +163,24 @@ TEST_F(FightGroundTest, TheOverlordStaysOut) {
         << sent;
     EXPECT_EQ(sent.find("Attack resident."), std::string::npos);
     EXPECT_STRNE(DMK.where, "Fighting");
+}
+
+// The title passed to Eldra on another node while this node still holds Morvath's record:
+// the ground goes by the list as it is now.
+TEST_F(FightGroundTest, TheTitleIsTheOneTheListHoldsNow) {
+    WriteOverlordList("Eldra");
+    std::string sent = Visit("L R");
+    EXPECT_NE(sent.find("Morvath\x1b"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Eldra\x1b"), std::string::npos) << sent;
+    sent = Visit("Ael\r R");
+    EXPECT_NE(sent.find("el does not seem to be around here."), std::string::npos) << sent;
+
+    // Morvath himself, dethroned elsewhere, is let in.
+    std::strcpy(OVR.name, "Morvath");
+    std::strcpy(DMK.name, "Morvath");
+    sent = Visit("R");
+    EXPECT_EQ(sent.find("Being the OverLord"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("ttack resident."), std::string::npos) << sent;
 }
 
 }  // namespace

@@ -79,6 +79,14 @@ struct KeepTown {
 
     play stored(int n) const { return StoredRecord(dir, n); }
 
+    // Another node passes the title to `name`: the list's Overlord is his from now on.
+    void crown(const char* name) const {
+        std::string bytes = dir.read("ENEMY.LST");
+        enemy lord = WeakOverlord(name);
+        std::memcpy(&bytes[static_cast<size_t>(ENEMY_OVERLORD) * sizeof lord], &lord, sizeof lord);
+        dir.write("ENEMY.LST", bytes);
+    }
+
     enemy overlord() const {
         std::string bytes = dir.read("ENEMY.LST");
         enemy e{};
@@ -87,6 +95,7 @@ struct KeepTown {
     }
 
     bool news_has(const std::string& line) const {
+        if (!dir.exists("HAPPEN.DAT")) return false;  // no news yet
         return dir.read_text("HAPPEN.DAT").find(line) != std::string::npos;
     }
 };
@@ -125,6 +134,9 @@ TEST(KeepScenario, TheTitleIsTakenFromAnOverlordOnLine) {
     STEP(*challenger, "You receive 700 coins and 500 experience.", " ");
     ASSERT_TRUE(challenger->wait_for("watch your back now. People will be out to kill you!"))
         << challenger->describe();
+    // The news waits for the pause.
+    ASSERT_TRUE(challenger->wait_for("<move along>")) << challenger->describe();
+    EXPECT_FALSE(town.news_has("has become the Overlord"));
     EXPECT_TRUE(
         challenger->screen().contains("Congradulations, you have beaten the Overlord "
                                       "Grimbold."))
@@ -137,10 +149,10 @@ TEST(KeepScenario, TheTitleIsTakenFromAnOverlordOnLine) {
     EXPECT_EQ(crowned.effect, 'O');
     EXPECT_EQ(+crowned.experience, 1500);
     EXPECT_EQ(+crowned.coins, 800);
-    EXPECT_TRUE(town.news_has("Brakka has become the Overlord by besting Grimbold in battle!"));
 
     challenger->type(" ");
     ASSERT_TRUE(challenger->wait_for("[O]verlord's Menu.")) << challenger->describe();
+    EXPECT_TRUE(town.news_has("Brakka has become the Overlord by besting Grimbold in battle!"));
     EXPECT_TRUE(challenger->screen().contains("[M]ake announcement to all."));
     challenger->type("A");
     STEP(*challenger, "You decide you better not attack yourself.", " ");
@@ -173,6 +185,42 @@ TEST(KeepScenario, TheTitleIsTakenFromAnOverlordOnLine) {
     EXPECT_EQ(+winner.coins, 800u);
     EXPECT_EQ(+winner.experience, 1500u);
     EXPECT_EQ(+winner.hitpoints, +crowned.hitpoint);
+}
+
+// The title passes to Quint on another node while the challenger fights this node's
+// Grimbold: the win dethrones Quint, and the texts and the news name him.
+TEST(KeepScenario, TheWinnerBeatsWhoeverHoldsTheTitleWhenTheFightEnds) {
+    KeepTown town("Brakka", "Grimbold", WeakOverlord("Grimbold"));
+    town.set(0, [](play& p) {
+        p.level = 7;
+        std::strcpy(p.weapon, "Doomblade");
+    });
+    town.set(kSecond, [](play& p) { p.level = 12; });
+    auto challenger = town.call(1, "Test Caller");
+    ENTER_TOWN(*challenger);
+    STEP(*challenger, kTownMenu, "K");
+    STEP(*challenger, kKeepMenu, "A");
+    STEP(*challenger, "Do you wish to attack the OverLord Grimbold ?", "Y");
+    ASSERT_TRUE(challenger->wait_for("Your command Brakka ?")) << challenger->describe();
+    town.crown("Quint");
+    challenger->type("T");
+    STEP(*challenger, "You receive 700 coins and 500 experience.", " ");
+    ASSERT_TRUE(challenger->wait_for("watch your back now. People will be out to kill you!"))
+        << challenger->describe();
+    EXPECT_TRUE(challenger->screen().contains("you have beaten the Overlord Quint."))
+        << challenger->describe();
+    STEP(*challenger, "<move along>", " ");
+    STEP(*challenger, kKeepMenu, "R");
+    QUIT(*challenger);
+
+    EXPECT_TRUE(town.news_has("Brakka has become the Overlord by besting Quint in battle!"));
+    EXPECT_FALSE(town.news_has("Grimbold"));
+    EXPECT_STREQ(town.overlord().name, "Brakka");
+    play quint = town.stored(0);
+    EXPECT_EQ(+quint.level, 1);
+    EXPECT_STREQ(quint.weapon, "Stick");
+    play grimbold = town.stored(kSecond);
+    EXPECT_EQ(+grimbold.level, 12) << "no longer the Overlord: left alone";
 }
 
 TEST(KeepScenario, ADonationReachesTheOverlordOnLine) {
@@ -219,6 +267,27 @@ TEST(KeepScenario, ADonationReachesTheOverlordOnLine) {
     QUIT(*lord);
     EXPECT_EQ(+town.stored(kSecond).coins, 5300u);
     EXPECT_TRUE(town.news_has("The OverLord Grimbold announces: Hear[2J ye!\n"));
+}
+
+// An Overlord whose purse is full takes nothing, and is told of nothing.
+TEST(KeepScenario, ADonationToAFullPurseMovesNothing) {
+    KeepTown town("Brakka", "Grimbold", WeakOverlord("Grimbold"));
+    town.set(kFirst, [](play& p) { p.coins = 1000; });
+    town.set(kSecond, [](play& p) { p.coins = TOWN_CEILING; });
+    auto donor = town.call(1, "Test Caller");
+    ENTER_TOWN(*donor);
+    STEP(*donor, kTownMenu, "K");
+    STEP(*donor, kKeepMenu, "D");
+    STEP(*donor, "How much you want to give ?", "300\r");
+    ASSERT_TRUE(donor->wait_for("The OverLord Grimbold's coffers cannot hold any more."))
+        << donor->describe();
+    EXPECT_FALSE(donor->screen().contains("will be notified")) << donor->describe();
+    donor->type(" ");
+    STEP(*donor, kKeepMenu, "R");
+    QUIT(*donor);
+    EXPECT_EQ(+town.stored(kFirst).coins, 1000u);
+    EXPECT_EQ(+town.stored(kSecond).coins, TOWN_CEILING);
+    EXPECT_FALSE(town.dir.exists("M2.DAT"));
 }
 
 TEST(KeepScenario, TheOfficeViewsDemotesAndPutsAPriceOnAResidentOnLine) {
@@ -297,6 +366,58 @@ TEST(KeepScenario, TheOfficeViewsDemotesAndPutsAPriceOnAResidentOnLine) {
     EXPECT_EQ(+demoted.experience, 900u);
     EXPECT_EQ(+demoted.maxhitpoints, 325);
     EXPECT_EQ(+demoted.hitpoints, 325);
+}
+
+// The title passes to Bramwell on another node while Grimbold sits in his office: the
+// demotion and the reward he was about to pay are not paid, and the office sees him out.
+TEST(KeepScenario, TheOfficeClosesWhenTheTitlePassesElsewhere) {
+    KeepTown town("Grimbold", "Bramwell", WeakOverlord("Grimbold"));
+    town.set(kFirst, [](play& p) { p.coins = 3000000; });
+    town.set(kSecond, [](play& p) {
+        p.level = 2;
+        p.experience = 1000;
+    });
+    auto lord = town.call(1, "Test Caller");
+    ENTER_TOWN(*lord);
+    constexpr const char* kGone = "this office is no longer yours.";
+
+    STEP(*lord, kTownMenu, "K");
+    STEP(*lord, "[O]verlord's Menu.", "O");
+    STEP(*lord, kOffice, "D");
+    STEP(*lord, "Who do you wish to demote ?", "b\r");
+    STEP(*lord, "You want to demote Bramwell ?", "Y");
+    ASSERT_TRUE(lord->wait_for("You still want to demote Bramwell ?")) << lord->describe();
+    town.crown("Bramwell");
+    lord->type("Y");
+    STEP(*lord, kGone, " ");
+    ASSERT_TRUE(lord->wait_for(kKeepMenu)) << lord->describe();
+    EXPECT_FALSE(lord->screen().contains("Overlord's Menu.")) << lord->describe();
+    lord->type("OA");  // the office's key does nothing now
+    STEP(*lord, "Do you wish to attack the OverLord Bramwell ?", "N");
+    ASSERT_TRUE(lord->wait_for("Well maybe when you feel stronger!")) << lord->describe();
+
+    // The title comes back on the keep's next pass; then goes while he names a reward.
+    town.crown("Grimbold");
+    lord->type(" ");
+    STEP(*lord, "[O]verlord's Menu.", "O");
+    STEP(*lord, kOffice, "M");
+    STEP(*lord, "Who do you wish to make most wanted ?", "bram\r");
+    STEP(*lord, "You want to make Bramwell most wanted ?", "Y");
+    ASSERT_TRUE(lord->wait_for("How much of a reward you want to put on Bramwell ?"))
+        << lord->describe();
+    town.crown("Bramwell");
+    lord->type("500\r");
+    STEP(*lord, kGone, " ");
+    STEP(*lord, kKeepMenu, "R");
+    QUIT(*lord);
+
+    play resident = town.stored(kSecond);
+    EXPECT_EQ(+resident.level, 2);
+    EXPECT_EQ(+resident.experience, 1000u);
+    EXPECT_EQ(+town.stored(kFirst).coins, 3000000u);
+    EXPECT_FALSE(town.dir.exists("WANTED.DAT"));
+    EXPECT_FALSE(town.dir.exists("M2.DAT"));
+    EXPECT_FALSE(town.news_has("The OverLord Grimbold has"));
 }
 
 }  // namespace

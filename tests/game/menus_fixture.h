@@ -87,6 +87,15 @@ class CallerTest : public ::testing::Test {
         std::ofstream(name, std::ios::binary) << bytes;
     }
 
+    // An ENEMY.LST that holds nothing but the Overlord's record, naming `name`: the title
+    // as the town's list has it, which may differ from the copy in OVR.
+    void WriteOverlordList(const char* name) {
+        std::string enemies(static_cast<size_t>(ENEMY_COUNT) * sizeof(enemy), '\0');
+        std::memcpy(&enemies[static_cast<size_t>(ENEMY_OVERLORD) * sizeof(enemy)], name,
+                    std::strlen(name));
+        WriteFile("ENEMY.LST", enemies);
+    }
+
     std::string ReadFile(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         std::stringstream text;

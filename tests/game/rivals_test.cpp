@@ -171,6 +171,7 @@ class PlayerBattleTest : public menus_test::CallerTest {
     void SetUp() override {
         CallerTest::SetUp();
         std::strcpy(OVR.name, "Morvath");
+        WriteOverlordList("Morvath");
         NewWarrior(quint_, kOpponent, "Computer1", "Quint", "Lantern Hill");
         quint_.weapond = 1, quint_.weapons = 10, quint_.armourd = 0;
         quint_.maxhitpoints = 20;
@@ -371,6 +372,16 @@ TEST_F(PlayerBattleTest, TheOverlordCannotCollectHisOwnReward) {
     EXPECT_EQ(+Stored(kPlayer).coins, 100u);
     EXPECT_FALSE(std::filesystem::exists("HAPPEN.DAT"));
     EXPECT_FALSE(std::filesystem::exists("M0.DAT"));
+}
+
+TEST_F(PlayerBattleTest, AnOverlordDethronedElsewhereCollectsTheReward) {
+    WriteFile("WANTED.DAT", "0\n1000\n");
+    SetMine([](play& p) { std::strcpy(p.name, "Morvath"); });
+    WriteOverlordList("Eldra");  // this node still holds Morvath as the Overlord
+    ASSERT_EQ(Fight(" A ", {0, 9}), 1) << sent_now_;
+    EXPECT_TRUE(Shows("Most wanted reward -> 1000")) << sent_now_;
+    EXPECT_EQ(+Stored(kPlayer).coins, 1400u);
+    EXPECT_FALSE(std::filesystem::exists("WANTED.DAT"));
 }
 
 }  // namespace
