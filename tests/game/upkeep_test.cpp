@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,6 +184,29 @@ TEST(ArenaFiles, ChallengeAndWagersReadAsTheirReadersDo) {
     EXPECT_EQ(wagers[0].side, 'D');
     EXPECT_EQ(wagers[1].side, 'C');
     EXPECT_EQ(WagerText(wagers[1]), "4\n50\nC\n");
+}
+
+// The day the fight comes: the play that ran the day's upkeep takes the stored count as it
+// stands, every other play one day on.
+TEST(ArenaFiles, TheFightIsDueOnceThePlaysDayCountHasPassedFour) {
+    struct Case {
+        const char* what;
+        Challenge challenge;
+        bool upkeep_ran;
+        bool due;
+    };
+    const Case cases[] = {
+        {"fourth day, the play that ran its upkeep", {3, 8, 2026, 1, 2, 4, 0, 1}, true, false},
+        {"fourth day, a later play", {3, 8, 2026, 1, 2, 4, 0, 1}, false, true},
+        {"fifth day, the play that ran its upkeep", {3, 8, 2026, 1, 2, 5, 0, 1}, true, true},
+        {"fifth day, a later play", {3, 8, 2026, 1, 2, 5, 0, 1}, false, true},
+        {"third day, a later play", {3, 8, 2026, 1, 2, 3, 0, 1}, false, false},
+        {"never accepted", {3, 8, 2026, 1, 1, 5, 0, 1}, false, false},
+        {"no challenge", {0, 0, 0, 0, 2, 5, 0, 1}, false, false},
+        {"a count at the end of its field", {3, 8, 2026, 1, 2, INT_MAX, 0, 1}, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChallengeFightDue(c.challenge, c.upkeep_ran), c.due) << c.what;
 }
 
 TEST_F(UpkeepTest, PayoutPaysTheWinnersClearsEveryStakeAndSkipsStrangers) {
