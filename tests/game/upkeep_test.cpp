@@ -287,6 +287,21 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     EXPECT_EQ(ReadBytes("MAINT.DAT"), UpkeepStamp(Date(2026, 3, 14)));
 }
 
+// The challenger of a challenge that runs out is purged by the same upkeep: the news names
+// him as he was before the resident pass.
+TEST_F(UpkeepTest, AChallengeRunningOutNamesAChallengerPurgedTheSameDay) {
+    WriteRoster({Resident(0, "Zero", 500), Resident(1, "Weakling", 2), Resident(2, "Brave", 500)});
+    WriteBytes("MAINT.DAT", UpkeepStamp(Date(2026, 3, 13)));
+    WriteBytes("CHLLNG.DAT", "3 8 2026\n1\n1\n5\n1\n2\n");
+    WriteBytes("INN.DAT", "");
+    ASSERT_TRUE(UpkeepRun(Date(2026, 3, 14)).ran);
+    EXPECT_STREQ(Stored(1).name, "DELETED");
+    EXPECT_NE(ReadBytes("HAPPEN.DAT")
+                  .find("Weakling failed to take the challenge. Bets will be rolled over."),
+              std::string::npos)
+        << ReadBytes("HAPPEN.DAT");
+}
+
 TEST_F(UpkeepTest, TheChallengeCountsItsDaysUntilTheLast) {
     WriteRoster({Resident(0, "Zero", 500)});
     struct Case {
