@@ -64,8 +64,9 @@ std::string ChallengeText(const Challenge& c) {
     return text;
 }
 
-bool ChallengeFightDue(const Challenge& c) {
-    return c.check != 0 && c.accept > CHALLENGE_ISSUED && c.daytil > CHALLENGE_FIGHT_AFTER;
+bool ChallengeFightDue(const Challenge& c, bool upkeep_ran) {
+    long days = static_cast<long>(c.daytil) + (upkeep_ran ? 0 : 1);
+    return c.check != 0 && c.accept > CHALLENGE_ISSUED && days > CHALLENGE_FIGHT_AFTER;
 }
 
 Challenge ChallengeRead() {

@@ -12,8 +12,9 @@ inline constexpr const char* BETS_FILE = "BETS.DAT";
 
 // Values of Challenge::accept.
 enum { CHALLENGE_ISSUED = 1, CHALLENGE_ACCEPTED = 2 };
-// Days the defender has: the fight comes once the day count has passed 4, and a challenge
-// still standing when it passes 5 runs out.
+// Days the defender has: the fight comes once a play's day count has passed 4 (see
+// ChallengeFightDue), and a challenge still standing when the upkeep's count passes 5 runs
+// out.
 inline constexpr int CHALLENGE_FIGHT_AFTER = 4;
 inline constexpr int CHALLENGE_RUNS_OUT_AFTER = 5;
 
@@ -32,8 +33,12 @@ struct Challenge {
 Challenge ChallengeParse(const std::string& text);
 // The file's text: "%d %d %d\n" with the date, then the other five one a line.
 std::string ChallengeText(const Challenge& challenge);
-// True when the challenge has been accepted and its fight is due.
-bool ChallengeFightDue(const Challenge& challenge);
+// True when the challenge has been accepted and its fight is due on this play. A play
+// takes the day count one day on from the stored `daytil`, except the play that ran
+// today's upkeep (`upkeep_ran`): it has just moved the count on itself and takes it as it
+// stands. The fight is due once that count has passed 4, so it is first due on a play
+// after the fourth day's upkeep, and on every play of the fifth day.
+bool ChallengeFightDue(const Challenge& challenge, bool upkeep_ran);
 
 // Reads the standing challenge, holding the file against writers while reading. A file
 // that cannot be opened ends the game with exit code 3.

@@ -29,7 +29,9 @@ uint64_t HoldUpHaul(const char* robber) {
         bool robbed = false;
         uint32_t share = 0;
         int32_t record = static_cast<int32_t>(n);
-        RosterUpdate(record, [&](play& victim) {
+        // A robbery is no play of the victim's: his record keeps its date, so his next call
+        // still starts a new day.
+        RosterAmend(record, [&](play& victim) {
             if (std::strcmp(victim.name, DELETED_NAME) == 0) return false;
             share = HoldUpShare(victim.coins, dice::random(100));
             victim.coins -= share;

@@ -11,7 +11,8 @@
 // slots loses a share of his carried coins, the robber's own record included, and gets the
 // bank's notice "<robber> has robbed the bank and you lost <share>!" (a share of 0 too).
 // Each record is changed in place under the roster's hold, so residents on line elsewhere
-// lose exactly their share. Returns the sum of the shares.
+// lose exactly their share, and keeps its date: a victim's next call is still a new day.
+// Returns the sum of the shares.
 uint64_t HoldUpHaul(const char* robber);
 
 // The bank, entered from the town.

@@ -32,10 +32,10 @@ void ShowEasyTargets(const UpkeepReport& report) {
 // The defender takes the fight that has come due: under one hold of the challenge it is
 // checked once more and cleared, so it is fought once, even when he calls again before it
 // would have run out. The challenger's number, or -1 when there is no fight for him.
-long ClaimTheFight() {
+long ClaimTheFight(bool upkeep_ran) {
     long challenger = -1;
     ChallengeChange([&](Challenge& challenge) {
-        if (!ChallengeFightDue(challenge) || challenge.chd != DMK.record) return false;
+        if (!ChallengeFightDue(challenge, upkeep_ran) || challenge.chd != DMK.record) return false;
         challenger = challenge.chr;
         challenge = Challenge{};
         return true;
@@ -43,13 +43,14 @@ long ClaimTheFight() {
     return challenger;
 }
 
+// `upkeep_ran`: this play ran today's upkeep, which has moved the day count on already.
 // A defender whose play has already ended (dead since earlier today) cannot fight: the
 // challenge waits for a call of his that can.
-void ChallengeFight() {
-    if (!ChallengeFightDue(ChallengeReadOrNone())) return;
+void ChallengeFight(bool upkeep_ran) {
+    if (!ChallengeFightDue(ChallengeReadOrNone(), upkeep_ran)) return;
     TDClrScr();
     if (DONE) return;
-    long number = ClaimTheFight();
+    long number = ClaimTheFight(upkeep_ran);
     if (number < 0) return;
     play challenger{};
     if (number >= ROSTER_MAX || !RosterRead(static_cast<int>(number), challenger)) {
@@ -71,12 +72,13 @@ void ChallengeFight() {
 
 }  // namespace
 
-void purge() {
+bool purge() {
     UpkeepReport report = UpkeepRun(ClockLocalTime());
     if (report.ran) ShowEasyTargets(report);
+    return report.ran;
 }
 
 void maint() {
-    purge();
-    ChallengeFight();
+    bool upkeep_ran = purge();
+    ChallengeFight(upkeep_ran);
 }

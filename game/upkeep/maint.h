@@ -5,5 +5,6 @@
 
 // Called once per play, after the news.
 void maint();
-// Today's upkeep if it has not run yet, with its easy targets shown.
-void purge();
+// Today's upkeep if it has not run yet, with its easy targets shown. True when this play
+// ran it.
+bool purge();

@@ -80,9 +80,33 @@ void ResidentPass(UpkeepReport& report) {
     Settle(aftermath);
 }
 
+// A resident's name as the roster holds it now; empty for a number outside the roster.
+std::string ResidentName(long record) {
+    play resident{};
+    if (record < 0 || record >= ROSTER_MAX || !RosterRead(static_cast<int>(record), resident))
+        return std::string();
+    return Shown(resident.name, sizeof resident.name);
+}
+
+// The standing challenge's challenger as the town knew him before the resident pass, which
+// may purge him: the news of a challenge run out still names him.
+struct Challenger {
+    long record = -2;  // none stands
+    std::string name;
+};
+
+Challenger ChallengerBeforeThePass() {
+    Challenger known;
+    Challenge challenge = ChallengeReadOrNone();
+    if (challenge.check == 0) return known;
+    known.record = challenge.chr;
+    known.name = ResidentName(challenge.chr);
+    return known;
+}
+
 // The arena's challenge moves a day on; one still standing after its last day runs out,
 // and the town hears that its challenger's wagers roll over.
-void ChallengeDay() {
+void ChallengeDay(const Challenger& before) {
     long ran_out = -2;
     ChallengeChange([&](Challenge& challenge) {
         if (challenge.check == 0) return true;
@@ -94,12 +118,9 @@ void ChallengeDay() {
         return true;
     });
     if (ran_out == -2) return;
-    play challenger{};
-    bool known =
-        ran_out >= 0 && ran_out < ROSTER_MAX && RosterRead(static_cast<int>(ran_out), challenger);
-    std::string line = (known ? Shown(challenger.name, sizeof challenger.name) : std::string()) +
-                       " failed to take the challenge. Bets will be rolled over.";
-    happen(line.c_str());
+    // A challenge that came to stand only after the name was read: named as he is now.
+    std::string name = ran_out == before.record ? before.name : ResidentName(ran_out);
+    happen((name + " failed to take the challenge. Bets will be rolled over.").c_str());
 }
 
 }  // namespace
@@ -173,9 +194,10 @@ UpkeepReport UpkeepRun(const struct tm& today) {
     if (!UpkeepDue(stamp, today)) return report;
     if (!ShareReplace(maint, UpkeepStamp(today))) ShareFail(MAINT_FILE);
     report.ran = true;
+    Challenger challenger = ChallengerBeforeThePass();
     ResidentPass(report);
     NewsRestart("News to follow");
-    ChallengeDay();
+    ChallengeDay(challenger);
     return report;
 }
 

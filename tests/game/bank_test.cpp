@@ -260,6 +260,11 @@ TEST(Bank, HoldUpTakesEachResidentsShareAndTellsHim) {
     NewWarrior(roster[3], 3, "Computer2", "Mira", "Lantern Hill");
     uint32_t coins[] = {1000, 500, 200, 0};
     for (int n = 0; n < 4; n++) roster[n].coins = coins[n];
+    // Quint was beaten on a day gone by: the robbery must not make that day his today.
+    roster[0].month = 2;
+    roster[0].day = 27;
+    roster[0].year = 2026;
+    roster[0].alive = ALIVE_DEAD;
     WriteBytes(ROSTER_FILE, std::string(reinterpret_cast<const char*>(roster), sizeof roster));
 
     dice::ScriptRolls({50, 10, 99});  // the purged slot draws no share
@@ -271,6 +276,12 @@ TEST(Bank, HoldUpTakesEachResidentsShareAndTellsHim) {
         ASSERT_TRUE(RosterRead(n, stored));
         EXPECT_EQ(+stored.coins, left[n]) << n;
     }
+    play quint{};
+    ASSERT_TRUE(RosterRead(0, quint));
+    EXPECT_EQ(+quint.month, 2);
+    EXPECT_EQ(+quint.day, 27);
+    EXPECT_EQ(+quint.year, 2026);
+    EXPECT_EQ(+quint.alive, ALIVE_DEAD);
     EXPECT_EQ(ReadBytes("M0.DAT"),
               NoticeBytes("The Bank", -1, "Brakka has robbed the bank and you lost 500!"));
     EXPECT_EQ(ReadBytes("M2.DAT"),

@@ -343,12 +343,9 @@ TEST(ArenaScenario, TheDefenderAnswersTheChallengeAsItStandsNow) {
     EXPECT_EQ(News(town).find("failed to accept the challenge"), std::string::npos);
 }
 
-// Bramwell accepted Brakka's challenge four days ago; the upkeep of today counts the fifth
-// day, and Bramwell, who calls first, fights it. No blow of Brakka's lands and Bramwell's
-// never falls below 50, so the defender wins. Quint and Bramwell bet on him, Miser on
-// the challenger.
-TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
-    UpkeepTown town;
+// A challenge fight that Bramwell, the defender, wins: no blow of Brakka's lands and
+// Bramwell's never falls below 50. The roster's bytes are returned for more changes.
+std::string FightForBramwell(UpkeepTown& town) {
     std::ifstream screen(FELLGARD_BUILD_DIR "/world/PBATTLE.DSP", std::ios::binary);
     town.dir.write("PBATTLE.DSP", std::string(std::istreambuf_iterator<char>(screen), {}));
     std::string bytes = town.dir.read("PEOPLE.DAT");
@@ -356,6 +353,29 @@ TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
     residents[0].weapond = 0;
     residents[1].weaponb = 50;
     residents[1].hitpoints = residents[1].maxhitpoints = 40;
+    town.dir.write("PEOPLE.DAT", bytes);
+    return bytes;
+}
+
+// From the challenge's announcement to the town after Bramwell's win.
+void BramwellFightsAndWins(Session& defender) {
+    ASSERT_TRUE(defender.wait_for("You will be healed before battle.")) << defender.describe();
+    EXPECT_TRUE(defender.screen().contains("Bramwell, the day has come for the challenge!!"));
+    EXPECT_TRUE(defender.screen().contains("PREPARE FOR BATTLE......"));
+    defender.type(" ");
+    STEP(defender, "You find Brakka with his Stick.", " ");
+    STEP(defender, "Bramwell, what's your move ?", "T");
+    STEP(defender, "You have beaten Brakka!!", " ");
+    ASSERT_TRUE(defender.wait_for("[Q]uit to BBS.")) << defender.describe();
+}
+
+// Bramwell accepted Brakka's challenge four days ago; the upkeep of today counts the fifth
+// day, and Bramwell, who calls first, fights it. Quint and Bramwell bet on him, Miser on
+// the challenger.
+TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
+    UpkeepTown town;
+    std::string bytes = FightForBramwell(town);
+    play* residents = reinterpret_cast<play*>(bytes.data());
     residents[1].bet = 30;
     residents[2].bet = 100;
     residents[kMiser].bet = 50;
@@ -368,14 +388,7 @@ TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
     defender->type(" ");
     ASSERT_TRUE(defender->wait_for(kUpkeepShown)) << defender->describe();
     STEP(*defender, "<move along>", " ");
-    ASSERT_TRUE(defender->wait_for("You will be healed before battle.")) << defender->describe();
-    EXPECT_TRUE(defender->screen().contains("Bramwell, the day has come for the challenge!!"));
-    EXPECT_TRUE(defender->screen().contains("PREPARE FOR BATTLE......"));
-    defender->type(" ");
-    STEP(*defender, "You find Brakka with his Stick.", " ");
-    STEP(*defender, "Bramwell, what's your move ?", "T");
-    STEP(*defender, "You have beaten Brakka!!", " ");
-    ASSERT_TRUE(defender->wait_for("[Q]uit to BBS.")) << defender->describe();
+    BramwellFightsAndWins(*defender);
     QUIT(*defender);
 
     EXPECT_EQ(town.dir.read("CHLLNG.DAT"), "0 0 0\n0\n0\n0\n0\n0\n");  // fought once
@@ -383,6 +396,33 @@ TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
     EXPECT_EQ(+town.stored(2).coinbank, 200u);        // twice his stake
     EXPECT_EQ(+town.stored(kMiser).coinbank, 1020u);  // the day's interest, no winnings
     for (int n : {1, 2, kMiser}) EXPECT_EQ(+town.stored(n).bet, 0) << n;
+}
+
+// The fourth day: Bramwell's first call runs its upkeep, which counts the fourth day, and
+// brings no fight; his next call the same day takes the count a day on, and he fights.
+TEST(ArenaScenario, OnTheFourthDayTheFightComesAtTheDefendersCallAfterTheUpkeep) {
+    UpkeepTown town;
+    FightForBramwell(town);
+    town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n2\n3\n0\n1\n");
+
+    auto first = town.call(2, "Second Caller");
+    UpToTheNews(*first);
+    first->type(" ");
+    ASSERT_TRUE(first->wait_for(kUpkeepShown)) << first->describe();
+    STEP(*first, "<move along>", " ");
+    ASSERT_TRUE(first->wait_for("[Q]uit to BBS.")) << first->describe();
+    QUIT(*first);
+    EXPECT_EQ(first->raw().find("the day has come for the challenge"), std::string::npos);
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), "3 8 2026\n1\n2\n4\n0\n1\n");
+
+    auto again = town.call(2, "Second Caller");
+    STEP(*again, "<move along>", " ");
+    STEP(*again, "[Q]uit back to BBS.", "E");
+    STEP(*again, "Bramwell, you have already been here today.", " ");
+    STEP(*again, "Fellgard happenings", " ");
+    BramwellFightsAndWins(*again);
+    QUIT(*again);
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), "0 0 0\n0\n0\n0\n0\n0\n");  // fought once
 }
 
 }  // namespace

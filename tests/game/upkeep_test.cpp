@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,29 @@ TEST(ArenaFiles, ChallengeAndWagersReadAsTheirReadersDo) {
     EXPECT_EQ(WagerText(wagers[1]), "4\n50\nC\n");
 }
 
+// The day the fight comes: the play that ran the day's upkeep takes the stored count as it
+// stands, every other play one day on.
+TEST(ArenaFiles, TheFightIsDueOnceThePlaysDayCountHasPassedFour) {
+    struct Case {
+        const char* what;
+        Challenge challenge;
+        bool upkeep_ran;
+        bool due;
+    };
+    const Case cases[] = {
+        {"fourth day, the play that ran its upkeep", {3, 8, 2026, 1, 2, 4, 0, 1}, true, false},
+        {"fourth day, a later play", {3, 8, 2026, 1, 2, 4, 0, 1}, false, true},
+        {"fifth day, the play that ran its upkeep", {3, 8, 2026, 1, 2, 5, 0, 1}, true, true},
+        {"fifth day, a later play", {3, 8, 2026, 1, 2, 5, 0, 1}, false, true},
+        {"third day, a later play", {3, 8, 2026, 1, 2, 3, 0, 1}, false, false},
+        {"never accepted", {3, 8, 2026, 1, 1, 5, 0, 1}, false, false},
+        {"no challenge", {0, 0, 0, 0, 2, 5, 0, 1}, false, false},
+        {"a count at the end of its field", {3, 8, 2026, 1, 2, INT_MAX, 0, 1}, false, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChallengeFightDue(c.challenge, c.upkeep_ran), c.due) << c.what;
+}
+
 TEST_F(UpkeepTest, PayoutPaysTheWinnersClearsEveryStakeAndSkipsStrangers) {
     std::vector<play> roster = {Resident(0, "Ann", 500), Resident(1, "Bob", 500),
                                 Resident(2, "Cid", 500)};
@@ -261,6 +285,21 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     EXPECT_FALSE(UpkeepRun(Date(2026, 3, 14)).ran);
     EXPECT_EQ(+Stored(1).coinbank, 1020u);
     EXPECT_EQ(ReadBytes("MAINT.DAT"), UpkeepStamp(Date(2026, 3, 14)));
+}
+
+// The challenger of a challenge that runs out is purged by the same upkeep: the news names
+// him as he was before the resident pass.
+TEST_F(UpkeepTest, AChallengeRunningOutNamesAChallengerPurgedTheSameDay) {
+    WriteRoster({Resident(0, "Zero", 500), Resident(1, "Weakling", 2), Resident(2, "Brave", 500)});
+    WriteBytes("MAINT.DAT", UpkeepStamp(Date(2026, 3, 13)));
+    WriteBytes("CHLLNG.DAT", "3 8 2026\n1\n1\n5\n1\n2\n");
+    WriteBytes("INN.DAT", "");
+    ASSERT_TRUE(UpkeepRun(Date(2026, 3, 14)).ran);
+    EXPECT_STREQ(Stored(1).name, "DELETED");
+    EXPECT_NE(ReadBytes("HAPPEN.DAT")
+                  .find("Weakling failed to take the challenge. Bets will be rolled over."),
+              std::string::npos)
+        << ReadBytes("HAPPEN.DAT");
 }
 
 TEST_F(UpkeepTest, TheChallengeCountsItsDaysUntilTheLast) {
