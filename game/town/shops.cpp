@@ -144,11 +144,10 @@ int64_t OfferFor(const std::string& carried, const std::vector<ShopItem>& list) 
 }
 
 // One line of a stock: bright when the warrior could pay for it with all his money, grey
-// for the item he carries, dark for what is beyond him.
+// for the item he carries, dark for what is beyond him (or never sold).
 void StockLine(long number, const ShopItem& item, const std::string& carried) {
-    int64_t money = static_cast<int64_t>(DMK.coins) + DMK.coinbank;
     long cost = item.cost;
-    if (item.name != carried && money > item.cost) {
+    if (item.name != carried && ListedAsAffordable(DMK.coins, DMK.coinbank, item.cost)) {
         TDSetColor(11, 0);
         TDPrintf("  %-4ld", number);
         TDSetColor(15, 0);
