@@ -228,9 +228,9 @@ int16_t battle(enemy& monster) {
         } else if (key == 'R') {
             if (in_school) return BATTLE_SCHOOL_RUN;
             return RunAway(fight);
-        } else {
-            continue;
         }
+        // Every key, even one that does nothing, ends in the same checks: a fight that
+        // begins with either side already at 0 is over at the first key.
         if (DMK.hitpoints < 1) return in_school ? int16_t{BATTLE_LOST} : Beaten(monster);
         if (monster.hitpoint >= 1) continue;
         return Victory(monster);

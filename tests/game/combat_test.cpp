@@ -376,6 +376,31 @@ TEST_F(BattleTest, BeatenInAnExchangeOrWhileRunning) {
     }
 }
 
+// A key that is no command strikes no blow, yet the fight is looked at after it as after
+// any command: one that began with a side already beaten ends there.
+TEST_F(BattleTest, AKeyThatIsNoCommandStillEndsAFightAlreadyDecided) {
+    struct {
+        const char* what;
+        int32_t hitpoints, wolf_hitpoints;
+        const char* keys;
+        std::initializer_list<int> rolls;
+        int16_t result;
+    } const cases[] = {
+        {"both standing: the key does nothing", 100, 9, "X9A ", {9}, BATTLE_WON},
+        {"the wolf already at 0", 100, 0, "X ", {}, BATTLE_WON},
+        {"the warrior already at 0", 0, 50, "X ", {}, BATTLE_LOST},
+    };
+    for (const auto& c : cases) {
+        Prepare();
+        DMK.hitpoints = c.hitpoints;
+        wolf.hitpoint = c.wolf_hitpoints;
+        EXPECT_EQ(Fight(c.keys, c.rolls), c.result) << c.what;
+        EXPECT_EQ(+DMK.hitpoints, c.hitpoints) << c.what << ": no blow was struck";
+        EXPECT_EQ(DONE, c.result == BATTLE_LOST ? 1 : 0) << c.what;
+    }
+    dir.remove("HAPPEN.DAT");
+}
+
 TEST_F(BattleTest, RunningAwayTakesAPartingBlowEvenOfNothing) {
     EXPECT_EQ(Fight("R ", {0}), BATTLE_LOST);
     EXPECT_EQ(Row(16, 1, 41), "As you turn to run Wolf takes one last lu");
