@@ -155,8 +155,9 @@ void Slain(const enemy& monster) {
 int16_t RunAway(Fight& fight) {
     const enemy& monster = fight.monster;
     int32_t parting = PartingBlow(DMK, monster);
-    HitBarShrink(fight.player_bar, DMK.hitpoints);
+    // The hit points first, as after a spell: the bar's cleared cells take their colour.
     ShowPlayerHitPoints();
+    HitBarShrink(fight.player_bar, DMK.hitpoints);
     TDGotoXY(1, 16);
     TDSetColor(14, 0);
     TDPrintf("As you turn to run %s takes one last lunge                \n", monster.name);

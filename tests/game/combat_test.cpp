@@ -401,6 +401,16 @@ TEST_F(BattleTest, AKeyThatIsNoCommandStillEndsAFightAlreadyDecided) {
     dir.remove("HAPPEN.DAT");
 }
 
+// The parting blow shows the hit points before the bar shrinks, so the cleared cells of
+// the bar take the hit points' colour.
+TEST_F(BattleTest, RunningShowsTheHitPointsBeforeTheBarShrinks) {
+    EXPECT_EQ(Fight("R ", {19}), BATTLE_LOST);
+    EXPECT_EQ(Row(5, 19, 5), "81   ");
+    EXPECT_EQ(BarCells(7), 40);
+    for (int cell = 40; cell <= 50; cell++)
+        EXPECT_EQ(UICellAt(7, 4 + cell).attr & 0x0F, 9) << "bar cell " << cell;
+}
+
 TEST_F(BattleTest, RunningAwayTakesAPartingBlowEvenOfNothing) {
     EXPECT_EQ(Fight("R ", {0}), BATTLE_LOST);
     EXPECT_EQ(Row(16, 1, 41), "As you turn to run Wolf takes one last lu");
