@@ -199,8 +199,9 @@ int16_t Victory(const enemy& monster) {
     if (caps.experience)
         TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
     TDSetColor(10, 0);
-    TDPrintf("You receive %ld coins and %ld experience.                    \n\n",
-             static_cast<long>(monster.coins), static_cast<long>(monster.experience));
+    TDPrintf("You receive %lu coins and %lu experience.                    \n\n",
+             static_cast<unsigned long>(RewardGiven(monster.coins)),
+             static_cast<unsigned long>(RewardGiven(monster.experience)));
     keywait();
     return BATTLE_WON;
 }

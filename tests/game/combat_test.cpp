@@ -104,8 +104,9 @@ TEST_F(CombatTest, RewardsStopAtTheCapAndNeverWrapOrGoBelowNothing) {
         {3999999000u, 1000, TOWN_CEILING, false},  // exactly the cap is no excess
         {4294967000u, 1000, TOWN_CEILING, true},   // would wrap 32 bits
         {3999999999u, INT32_MAX, TOWN_CEILING, true},
-        {100, -500, 0, false},  // a monster with a negative reward takes no more than there is
-        {100, -50, 50, false},
+        {100, -500, 100, false},  // a negative reward (a damaged list) gives nothing ...
+        {100, -50, 100, false},   // ... and takes nothing
+        {TOWN_CEILING, INT32_MIN, TOWN_CEILING, false},
     };
     for (const auto& c : cases) {
         bool capped = !c.capped;
@@ -324,6 +325,15 @@ TEST_F(BattleTest, AVictoryAddsTheRewardAndTheMonsterDoesNotStrikeBack) {
     EXPECT_EQ(+DMK.experience, 51u);
     EXPECT_EQ(+DMK.hitpoints, 100);
     EXPECT_EQ(DONE, 0);
+}
+
+TEST_F(BattleTest, ADamagedNegativeRewardGivesAndShowsNothing) {
+    wolf.hitpoint = 9;
+    wolf.coins = -7, wolf.experience = -11;
+    EXPECT_EQ(Fight("A ", {9}), BATTLE_WON);
+    EXPECT_EQ(Row(18, 1, 38), "You receive 0 coins and 0 experience. ");
+    EXPECT_EQ(+DMK.coins, 500u);
+    EXPECT_EQ(+DMK.experience, 40u);
 }
 
 TEST_F(BattleTest, AMissAndACounterBlowThenTheNextCommand) {
