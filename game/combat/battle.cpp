@@ -155,8 +155,9 @@ void Slain(const enemy& monster) {
 int16_t RunAway(Fight& fight) {
     const enemy& monster = fight.monster;
     int32_t parting = PartingBlow(DMK, monster);
-    HitBarShrink(fight.player_bar, DMK.hitpoints);
+    // The hit points first, as after a spell: the bar's cleared cells take their colour.
     ShowPlayerHitPoints();
+    HitBarShrink(fight.player_bar, DMK.hitpoints);
     TDGotoXY(1, 16);
     TDSetColor(14, 0);
     TDPrintf("As you turn to run %s takes one last lunge                \n", monster.name);
@@ -198,8 +199,9 @@ int16_t Victory(const enemy& monster) {
     if (caps.experience)
         TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
     TDSetColor(10, 0);
-    TDPrintf("You receive %ld coins and %ld experience.                    \n\n",
-             static_cast<long>(monster.coins), static_cast<long>(monster.experience));
+    TDPrintf("You receive %lu coins and %lu experience.                    \n\n",
+             static_cast<unsigned long>(RewardGiven(monster.coins)),
+             static_cast<unsigned long>(RewardGiven(monster.experience)));
     keywait();
     return BATTLE_WON;
 }
@@ -228,9 +230,9 @@ int16_t battle(enemy& monster) {
         } else if (key == 'R') {
             if (in_school) return BATTLE_SCHOOL_RUN;
             return RunAway(fight);
-        } else {
-            continue;
         }
+        // Every key, even one that does nothing, ends in the same checks: a fight that
+        // begins with either side already at 0 is over at the first key.
         if (DMK.hitpoints < 1) return in_school ? int16_t{BATTLE_LOST} : Beaten(monster);
         if (monster.hitpoint >= 1) continue;
         return Victory(monster);

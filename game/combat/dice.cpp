@@ -33,10 +33,14 @@ int32_t battletake(const enemy& monster) {
     return MonsterBlow(monster, DMK);
 }
 
+uint32_t RewardGiven(int32_t reward) {
+    return static_cast<uint32_t>(std::max<int32_t>(reward, 0));
+}
+
 uint32_t RewardTotal(uint32_t carried, int32_t reward, bool& capped) {
-    int64_t total = static_cast<int64_t>(carried) + reward;
+    int64_t total = static_cast<int64_t>(carried) + RewardGiven(reward);
     capped = total > static_cast<int64_t>(TOWN_CEILING);
-    return static_cast<uint32_t>(std::clamp<int64_t>(total, 0, TOWN_CEILING));
+    return static_cast<uint32_t>(std::min<int64_t>(total, TOWN_CEILING));
 }
 
 int32_t HitPointsAfter(int32_t hitpoints, int32_t blow) {

@@ -22,8 +22,11 @@ int32_t MonsterBlow(const enemy& monster, const play& player);
 int32_t battlehit(const enemy& monster);
 int32_t battletake(const enemy& monster);
 
-// Coins or experience after a reward is added: the true sum, never below 0 (a monster's
-// reward may be negative) and never above TOWN_CEILING. `capped` tells whether the cap cut it.
+// What a monster's reward of coins or experience gives: a negative reward (a damaged list)
+// gives nothing, so a victory never costs the warrior anything.
+uint32_t RewardGiven(int32_t reward);
+// Coins or experience after a reward is added: the true sum of what the reward gives,
+// never above TOWN_CEILING. `capped` tells whether the cap cut it.
 uint32_t RewardTotal(uint32_t carried, int32_t reward, bool& capped);
 
 // What a blow leaves of `hitpoints`: lowered by `blow` (a blow below 0 takes nothing), not

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 int32_t HealPrice(HealerKind healer, int16_t level) {
+    // The price keeps growing past the school's top level: warriors brought in from
+    // another board reach the underworld's levels. A damaged negative level pays level 0's.
     int32_t step = healer == TOWN_HEALER ? 5 : 7;
-    return step * ClampIndex(level, LEVEL_COUNT) + step;
+    return step * std::max<int32_t>(level, 0) + step;
 }
 
 int32_t Heal(play& warrior, int32_t price) {

@@ -31,9 +31,8 @@ std::string WarriorName() {
 void SpellLine(long number, const MAGIC& spell) {
     std::string name = SpellName(spell);
     std::string carried(DMK.magic, strnlen(DMK.magic, sizeof DMK.magic));
-    int64_t money = static_cast<int64_t>(DMK.coins) + DMK.coinbank;
     long cost = spell.cost;
-    if (name != carried && money > spell.cost) {
+    if (name != carried && ListedAsAffordable(DMK.coins, DMK.coinbank, spell.cost)) {
         TDSetColor(11, 0);
         TDPrintf("  %-4ld", number);
         TDSetColor(15, 0);

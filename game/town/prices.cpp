@@ -13,6 +13,10 @@ bool CanPay(uint32_t coins, int64_t price) {
     return price >= 0 && price <= static_cast<int64_t>(coins);
 }
 
+bool ListedAsAffordable(uint32_t coins, uint32_t coinbank, int64_t cost) {
+    return cost >= 0 && static_cast<int64_t>(coins) + coinbank > cost;
+}
+
 uint32_t PurseAfter(uint32_t coins, int64_t change) {
     int64_t purse = static_cast<int64_t>(coins) + change;
     if (purse < 0) return 0;

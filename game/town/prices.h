@@ -19,6 +19,11 @@ int64_t TradeInValue(int32_t cost);
 // counts as more than any purse, as it always has: nobody is paid to take an item.
 bool CanPay(uint32_t coins, int64_t price);
 
+// True when a shop lists an item of `cost` in its bright colours: the warrior's `coins` on
+// hand and `coinbank` together are above the cost. An item of negative cost is listed as
+// one he cannot pay for, since no keeper sells it (CanPay).
+bool ListedAsAffordable(uint32_t coins, uint32_t coinbank, int64_t cost);
+
 // The purse after it changes by `change` (negative: paid out): never below 0, and a rise
 // never takes it past TOWN_CEILING (or past what it already held, when that was more).
 uint32_t PurseAfter(uint32_t coins, int64_t change);

@@ -143,12 +143,21 @@ int64_t OfferFor(const std::string& carried, const std::vector<ShopItem>& list) 
     return value;
 }
 
+// The keeper's offer for the carried item, as he reckoned it on this pass of the shop.
+int64_t trade_in = 0;
+
+// Every pass of a shop reads its list before the warrior can press a key: a list that
+// cannot be read ends his play right at the shop's menu, before a bribe or a trade can
+// take a coin. What the keeper offers is worked out on the same reading.
+void ReckonTradeIn(const Shop& shop) {
+    trade_in = OfferFor(CarriedName(shop), ReadShopList(shop));
+}
+
 // One line of a stock: bright when the warrior could pay for it with all his money, grey
-// for the item he carries, dark for what is beyond him.
+// for the item he carries, dark for what is beyond him (or never sold).
 void StockLine(long number, const ShopItem& item, const std::string& carried) {
-    int64_t money = static_cast<int64_t>(DMK.coins) + DMK.coinbank;
     long cost = item.cost;
-    if (item.name != carried && money > item.cost) {
+    if (item.name != carried && ListedAsAffordable(DMK.coins, DMK.coinbank, item.cost)) {
         TDSetColor(11, 0);
         TDPrintf("  %-4ld", number);
         TDSetColor(15, 0);
@@ -202,10 +211,9 @@ void RefuseShortPurse(const Shop& shop, const Stock& stock) {
     TDPuts("\n\n");
 }
 
-// A stock shown, an item chosen, and the trade made when the warrior agrees: the price
-// less what the keeper gives for the item he carries.
-void BuyFrom(const Shop& shop, const Stock& stock, bool clear) {
-    std::vector<ShopItem> list = ReadShopList(shop);
+// A stock of `list` shown, an item chosen, and the trade made when the warrior agrees: the
+// price less what the keeper gives for the item he carries.
+void BuyFrom(const Shop& shop, const Stock& stock, const std::vector<ShopItem>& list, bool clear) {
     int record = StockRecord(stock, ChooseFromStock(shop, stock, list, clear));
     if (record < 0 || list[record].name.size() < 2) {
         RefuseChoice(shop, stock);
@@ -219,15 +227,14 @@ void BuyFrom(const Shop& shop, const Stock& stock, bool clear) {
         return;
     }
     std::string carried = CarriedName(shop);
-    int64_t offer = OfferFor(carried, list);
     TDSetColor(4, 0);
     TDPrintf("\nThe %s will be %ld coins.\n", item.name.c_str(), static_cast<long>(item.cost));
-    TDPrintf("And I'll give you %ld for your %s.\n\n", static_cast<long>(offer),
+    TDPrintf("And I'll give you %ld for your %s.\n\n", static_cast<long>(trade_in),
              ShownField(carried.c_str(), carried.size() + 1).c_str());
     TDSetColor(12, 0);
     TDPrintf("Ya' still want the %s? ", item.name.c_str());
     if (MenuKey() == 'Y') {
-        DMK.coins = PurseAfter(DMK.coins, offer - item.cost);
+        DMK.coins = PurseAfter(DMK.coins, trade_in - item.cost);
         Carry(shop, item);
     }
     TDPuts("\n\n");
@@ -256,17 +263,20 @@ void OfferBribe(const Shop& shop) {
         case Bribe::ACCEPTED:
             break;
     }
+    // The better stock is read before the coins change hands: a list gone since the menu
+    // ends the play with the bribe still in the warrior's purse.
+    std::vector<ShopItem> list = ReadShopList(shop);
     TDSetColor(14, 0);
     TDClrScr();
     TDPuts(shop.bribe_accepted);
     // The bribe is the keeper's now, whatever the warrior goes on to choose.
     DMK.coins = PurseAfter(DMK.coins, -offered);
-    BuyFrom(shop, BRIBED_STOCK, false);
+    BuyFrom(shop, BRIBED_STOCK, list, false);
 }
 
 void Sell(const Shop& shop) {
     std::string carried = CarriedName(shop);
-    int64_t offer = OfferFor(carried, ReadShopList(shop));
+    int64_t offer = trade_in;
     if (offer < 1) {
         TDSetColor(14, 0);
         TDPuts("\n\nYou do not have anything worth anything!\n\n");
@@ -310,14 +320,17 @@ const char* ArmouryMenu() {
 void ArmouryDraw() {
     DrawShopMenu(kArmoury);
 }
+void ArmouryPass() {
+    ReckonTradeIn(kArmoury);
+}
 void ArmouryPurchase() {
-    BuyFrom(kArmoury, REGULAR_STOCK, true);
+    BuyFrom(kArmoury, REGULAR_STOCK, ReadShopList(kArmoury), true);
 }
 void ArmouryBribe() {
     OfferBribe(kArmoury);
 }
 void ArmouryBackRoom() {
-    if (ArmouryBackRoomOpen()) BuyFrom(kArmoury, BACK_ROOM_STOCK, true);
+    if (ArmouryBackRoomOpen()) BuyFrom(kArmoury, BACK_ROOM_STOCK, ReadShopList(kArmoury), true);
 }
 void ArmourySell() {
     Sell(kArmoury);
@@ -330,14 +343,17 @@ const char* WeaponerMenu() {
 void WeaponerDraw() {
     DrawShopMenu(kWeaponer);
 }
+void WeaponerPass() {
+    ReckonTradeIn(kWeaponer);
+}
 void WeaponerPurchase() {
-    BuyFrom(kWeaponer, REGULAR_STOCK, true);
+    BuyFrom(kWeaponer, REGULAR_STOCK, ReadShopList(kWeaponer), true);
 }
 void WeaponerBribe() {
     OfferBribe(kWeaponer);
 }
 void WeaponerBackRoom() {
-    if (WeaponerBackRoomOpen()) BuyFrom(kWeaponer, BACK_ROOM_STOCK, true);
+    if (WeaponerBackRoomOpen()) BuyFrom(kWeaponer, BACK_ROOM_STOCK, ReadShopList(kWeaponer), true);
 }
 void WeaponerSell() {
     Sell(kWeaponer);
@@ -362,6 +378,7 @@ const Location ARMOURY = {
     .menu_now = ArmouryMenu,
     .draw = ArmouryDraw,
     .keys = kArmouryKeys,
+    .each_pass = ArmouryPass,
 };
 
 const Location WEAPONER = {
@@ -369,6 +386,7 @@ const Location WEAPONER = {
     .menu_now = WeaponerMenu,
     .draw = WeaponerDraw,
     .keys = kWeaponerKeys,
+    .each_pass = WeaponerPass,
 };
 
 }  // namespace

@@ -104,8 +104,9 @@ TEST_F(CombatTest, RewardsStopAtTheCapAndNeverWrapOrGoBelowNothing) {
         {3999999000u, 1000, TOWN_CEILING, false},  // exactly the cap is no excess
         {4294967000u, 1000, TOWN_CEILING, true},   // would wrap 32 bits
         {3999999999u, INT32_MAX, TOWN_CEILING, true},
-        {100, -500, 0, false},  // a monster with a negative reward takes no more than there is
-        {100, -50, 50, false},
+        {100, -500, 100, false},  // a negative reward (a damaged list) gives nothing ...
+        {100, -50, 100, false},   // ... and takes nothing
+        {TOWN_CEILING, INT32_MIN, TOWN_CEILING, false},
     };
     for (const auto& c : cases) {
         bool capped = !c.capped;
@@ -326,6 +327,15 @@ TEST_F(BattleTest, AVictoryAddsTheRewardAndTheMonsterDoesNotStrikeBack) {
     EXPECT_EQ(DONE, 0);
 }
 
+TEST_F(BattleTest, ADamagedNegativeRewardGivesAndShowsNothing) {
+    wolf.hitpoint = 9;
+    wolf.coins = -7, wolf.experience = -11;
+    EXPECT_EQ(Fight("A ", {9}), BATTLE_WON);
+    EXPECT_EQ(Row(18, 1, 38), "You receive 0 coins and 0 experience. ");
+    EXPECT_EQ(+DMK.coins, 500u);
+    EXPECT_EQ(+DMK.experience, 40u);
+}
+
 TEST_F(BattleTest, AMissAndACounterBlowThenTheNextCommand) {
     // Missed, the wolf bites for 19; then a blow of 9 and a bite of 0; then the kill.
     wolf.hitpoint = 14;
@@ -374,6 +384,41 @@ TEST_F(BattleTest, BeatenInAnExchangeOrWhileRunning) {
         EXPECT_NE(dir.read("HAPPEN.DAT").find("Hero has bean killed by Wolf."), std::string::npos);
         dir.remove("HAPPEN.DAT");
     }
+}
+
+// A key that is no command strikes no blow, yet the fight is looked at after it as after
+// any command: one that began with a side already beaten ends there.
+TEST_F(BattleTest, AKeyThatIsNoCommandStillEndsAFightAlreadyDecided) {
+    struct {
+        const char* what;
+        int32_t hitpoints, wolf_hitpoints;
+        const char* keys;
+        std::initializer_list<int> rolls;
+        int16_t result;
+    } const cases[] = {
+        {"both standing: the key does nothing", 100, 9, "X9A ", {9}, BATTLE_WON},
+        {"the wolf already at 0", 100, 0, "X ", {}, BATTLE_WON},
+        {"the warrior already at 0", 0, 50, "X ", {}, BATTLE_LOST},
+    };
+    for (const auto& c : cases) {
+        Prepare();
+        DMK.hitpoints = c.hitpoints;
+        wolf.hitpoint = c.wolf_hitpoints;
+        EXPECT_EQ(Fight(c.keys, c.rolls), c.result) << c.what;
+        EXPECT_EQ(+DMK.hitpoints, c.hitpoints) << c.what << ": no blow was struck";
+        EXPECT_EQ(DONE, c.result == BATTLE_LOST ? 1 : 0) << c.what;
+    }
+    dir.remove("HAPPEN.DAT");
+}
+
+// The parting blow shows the hit points before the bar shrinks, so the cleared cells of
+// the bar take the hit points' colour.
+TEST_F(BattleTest, RunningShowsTheHitPointsBeforeTheBarShrinks) {
+    EXPECT_EQ(Fight("R ", {19}), BATTLE_LOST);
+    EXPECT_EQ(Row(5, 19, 5), "81   ");
+    EXPECT_EQ(BarCells(7), 40);
+    for (int cell = 40; cell <= 50; cell++)
+        EXPECT_EQ(UICellAt(7, 4 + cell).attr & 0x0F, 9) << "bar cell " << cell;
 }
 
 TEST_F(BattleTest, RunningAwayTakesAPartingBlowEvenOfNothing) {

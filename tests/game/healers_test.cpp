@@ -12,7 +12,13 @@ TEST(Healers, PricePerHitPoint) {
         int16_t level;
         int32_t town, area;
     } cases[] = {
-        {0, 5, 7}, {1, 10, 14}, {10, 55, 77}, {19, 100, 140}, {-2, 5, 7}, {400, 100, 140},
+        {0, 5, 7},
+        {1, 10, 14},
+        {10, 55, 77},
+        {19, 100, 140},
+        {-2, 5, 7},
+        {400, 2005, 2807},
+        {INT16_MAX, 163840, 229376},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HealPrice(TOWN_HEALER, c.level), c.town) << c.level;

@@ -46,6 +46,28 @@ TEST(Prices, PaymentsNeverWrapAndNegativePricesAreNeverPaid) {
         EXPECT_EQ(PurseAfter(c.coins, c.change), c.after) << c.coins << " " << c.change;
 }
 
+// The bright lines of a shop's list are those the warrior could pay for with the coins on
+// hand and in the bank together; what he cannot pay for, or nobody sells, is dark.
+TEST(Prices, ListsShowBrightOnlyWhatAllHisMoneyPays) {
+    struct Case {
+        uint32_t coins, coinbank;
+        int64_t cost;
+        bool bright;
+    } cases[] = {
+        {500, 0, 485, true},
+        {100, 400, 485, true},    // the bank counts for the list, not for the purchase
+        {485, 0, 485, false},     // exactly all of it: listed dark, yet sold
+        {0, 0, 0, false},         // a free item to a warrior with nothing
+        {1, 0, 0, true},          // and to one with a coin
+        {5000, 5000, -1, false},  // a negative price is never sold, so never bright
+        {UINT32_MAX, UINT32_MAX, INT32_MIN, false},
+        {UINT32_MAX, UINT32_MAX, int64_t{UINT32_MAX} + 1, true},  // the sum does not wrap
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListedAsAffordable(c.coins, c.coinbank, c.cost), c.bright)
+            << c.coins << " + " << c.coinbank << " for " << c.cost;
+}
+
 TEST(Prices, TypedNumbersReadLikeTheTownAlwaysDid) {
     struct Case {
         const char* typed;

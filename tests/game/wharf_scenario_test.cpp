@@ -228,6 +228,42 @@ TEST(WharfScenario, BribesAndTheBackRoom) {
     LEAVE(*door);
 }
 
+// A shop reads its list on every pass, before a key is taken: a list that is missing ends
+// the call as the shop is entered, and one that goes while the warrior stands at the menu
+// ends it before an accepted bribe has cost him a coin.
+TEST(WharfScenario, AMissingListEndsTheCallBeforeAnyCoinIsPaid) {
+    {
+        WharfTown town;
+        town.dir.remove("WEAPON.LST");
+        auto door = town.call();
+        ENTER_TOWN(*door);
+        TO_WHARF(*door);
+        STEP(*door, "Gulls, tar", "W");
+        EXPECT_EQ(door->wait_exit(), 3) << door->describe();
+        EXPECT_FALSE(door->screen().contains("Coins=")) << "the shop's menu never shows";
+        EXPECT_NE(
+            town.dir.read("FELLGARD.LOG").find("exit 3: WEAPON.LST: No such file or directory"),
+            std::string::npos)
+            << town.dir.read("FELLGARD.LOG");
+        EXPECT_EQ(+town.stored().coins, 5000u);
+        EXPECT_STREQ(town.stored().where, "Weapons Shop");
+    }
+    {
+        WharfTown town;
+        auto door = town.call();
+        ENTER_TOWN(*door);
+        TO_WHARF(*door);
+        STEP(*door, "Gulls, tar", "A");
+        ASSERT_TRUE(door->wait_for("Coins= 5000")) << door->describe();
+        town.dir.remove("ARMOUR.LST");
+        STEP(*door, "Coins= 5000", "O");
+        STEP(*door, "How much you want to slip me ?", "3050\r");  // enough at level 1
+        EXPECT_EQ(door->wait_exit(), 3) << door->describe();
+        EXPECT_FALSE(door->screen().contains("We have a deal then!"));
+        EXPECT_EQ(+town.stored().coins, 5000u) << "the bribe stays his";
+    }
+}
+
 }  // namespace
 
 namespace {
