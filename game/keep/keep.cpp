@@ -60,7 +60,9 @@ int ResidentNamed(const std::vector<play>& roster, const char* name) {
 void DethroneResident(const char* former) {
     int record = ResidentNamed(RosterLoad(), former);
     if (record < 0 || record == DMK.record) return;
-    RosterUpdate(record, [&](play& resident) {
+    // His date stays: losing the title is no play of his, and his next call still starts a
+    // new day with its fights.
+    RosterAmend(record, [&](play& resident) {
         if (std::strncmp(resident.name, former, sizeof resident.name) != 0) return false;
         Dethrone(resident);
         return true;
@@ -129,7 +131,8 @@ int64_t GiveToOverlord(int record, uint32_t amount) {
     pwrite(DMK);  // the purse as it stands now, other nodes' changes included
     amount = std::min(amount, uint32_t{DMK.coins});
     int64_t moved = -1;
-    RosterUpdate(record, [&](play& overlord) {
+    // The Overlord's date stays: a gift is no play of his.
+    RosterAmend(record, [&](play& overlord) {
         if (!IsOverlord(overlord)) return false;
         uint32_t after = PurseAfter(overlord.coins, amount);
         moved = after > overlord.coins ? after - overlord.coins : 0;

@@ -145,7 +145,9 @@ bool PaidDemotion(const play& chosen, int64_t cost) {
     if (!StillOverlord()) return false;
     pwrite(DMK);  // the purse as it stands now, other nodes' changes included
     if (cost > DMK.coins) return false;
-    const bool demoted = RosterUpdate(chosen.record, [&](play& resident) {
+    // The resident's date stays: a demotion is no play of his, and his next call still
+    // starts a new day.
+    const bool demoted = RosterAmend(chosen.record, [&](play& resident) {
         if (std::strcmp(resident.name, chosen.name) != 0) return false;
         Demote(resident);
         return true;

@@ -219,6 +219,9 @@ TEST(KeepScenario, TheWinnerBeatsWhoeverHoldsTheTitleWhenTheFightEnds) {
     play quint = town.stored(0);
     EXPECT_EQ(+quint.level, 1);
     EXPECT_STREQ(quint.weapon, "Stick");
+    play yesterday{};
+    DateDaysAgo(yesterday, 1);
+    EXPECT_EQ(+quint.day, +yesterday.day) << "losing the title is no play of his";
     play grimbold = town.stored(kSecond);
     EXPECT_EQ(+grimbold.level, 12) << "no longer the Overlord: left alone";
 }
@@ -267,6 +270,26 @@ TEST(KeepScenario, ADonationReachesTheOverlordOnLine) {
     QUIT(*lord);
     EXPECT_EQ(+town.stored(kSecond).coins, 5300u);
     EXPECT_TRUE(town.news_has("The OverLord Grimbold announces: Hear[2J ye!\n"));
+}
+
+// A gift to an Overlord who is away is no play of his: his next call still starts a new day.
+TEST(KeepScenario, ADonationLeavesTheOverlordsDayAlone) {
+    KeepTown town("Brakka", "Grimbold", WeakOverlord("Grimbold"));
+    town.set(kFirst, [](play& p) { p.coins = 1000; });
+    town.set(kSecond, [](play& p) { p.coins = 0; });
+    auto donor = town.call(1, "Test Caller");
+    ENTER_TOWN(*donor);
+    STEP(*donor, kTownMenu, "K");
+    STEP(*donor, kKeepMenu, "D");
+    STEP(*donor, "How much you want to give ?", "300\r");
+    STEP(*donor, "The OverLord Grimbold will be notified.", " ");
+    STEP(*donor, kKeepMenu, "R");
+    QUIT(*donor);
+    play lord = town.stored(kSecond);
+    play yesterday{};
+    DateDaysAgo(yesterday, 1);
+    EXPECT_EQ(+lord.coins, 300u);
+    EXPECT_EQ(+lord.day, +yesterday.day);
 }
 
 // An Overlord whose purse is full takes nothing, and is told of nothing.
