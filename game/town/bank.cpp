@@ -225,7 +225,9 @@ uint32_t SendCoins(int32_t record, const char* name, uint32_t amount) {
     pwrite(DMK);  // the balance as it stands now, other nodes' changes included
     amount = std::min(amount, uint32_t{DMK.coinbank});
     uint32_t moved = 0;
-    RosterUpdate(record, [&](play& recipient) {
+    // The recipient's date stays: coins sent to him are no play of his, and his next call
+    // still starts a new day with its fights (and a new life after a defeat).
+    RosterAmend(record, [&](play& recipient) {
         if (std::strcmp(recipient.name, name) != 0) return false;
         moved = TransferFits(recipient, amount);
         recipient.coinbank += moved;

@@ -392,6 +392,7 @@ TEST(PeasantScenario, ANewWarriorReachesLevelTwoOnHisFirstDay) {
     after = town.stored();
     EXPECT_EQ(+after.coinbank, before.coinbank - 50);
     EXPECT_EQ(+town.stored(kRecipient).coinbank, quint.coinbank + 50);
+    EXPECT_EQ(+town.stored(kRecipient).day, +quint.day) << "a gift is no play of Quint's";
     EXPECT_NE(town.dir.read("M1.DAT").find("Tamsin has sent you 50 coins!"), std::string::npos);
 
     ASSERT_TRUE(TypeAndAwait(*door, "R", kTownMenu)) << door->describe();
