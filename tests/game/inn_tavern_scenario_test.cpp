@@ -65,6 +65,15 @@ struct InnTown {
     }
 };
 
+// Into the town and the inn, where the wall shows nothing written, and back at the inn.
+void ToABlankWall(Session& door) {
+    ENTER_TOWN(door);
+    STEP(door, "[Q]uit to BBS.", "I");
+    STEP(door, kInnMenu, "E");
+    STEP(door, "No one has scrawled anything yet.", " ");
+    BACK_AT(door, "No one has scrawled", kInnMenu);
+}
+
 TEST(InnScenario, ALastFreeRoomEndsTheDayAndTheWarriorWakesInTheInn) {
     InnTown town;
     town.set(kGuest, [](play& p) { p.coins = 250; });
@@ -108,11 +117,7 @@ TEST(InnScenario, TheWallKeepsTheLastScrawlWithoutControls) {
     InnTown town;
     town.dir.write("PLAYER.DSP", "The chronicle of the town\r\n");
     auto door = town.call();
-    ENTER_TOWN(*door);
-    STEP(*door, "[Q]uit to BBS.", "I");
-    STEP(*door, kInnMenu, "E");
-    STEP(*door, "No one has scrawled anything yet.", " ");
-    BACK_AT(*door, "No one has scrawled", kInnMenu);
+    ToABlankWall(*door);
     door->type("S");
     STEP(*door, "What do ya wanna say...", "First words\r");
     STEP(*door, "<move along>", " ");
@@ -148,11 +153,7 @@ TEST(InnScenario, AnUnreadableWallIsBlankButAnUnwritableOneEndsThePlay) {
     InnTown town;
     town.dir.write("INNWALL.DAT/old", "");
     auto door = town.call();
-    ENTER_TOWN(*door);
-    STEP(*door, "[Q]uit to BBS.", "I");
-    STEP(*door, kInnMenu, "E");
-    STEP(*door, "No one has scrawled anything yet.", " ");
-    BACK_AT(*door, "No one has scrawled", kInnMenu);
+    ToABlankWall(*door);
     std::string log = town.dir.exists("FELLGARD.LOG") ? town.dir.read("FELLGARD.LOG") : "";
     EXPECT_NE(log.find(": INNWALL.DAT: Is a directory\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("exit 3"), std::string::npos) << log;

@@ -77,6 +77,15 @@ void UpToTheNews(Session& door) {
     ASSERT_TRUE(door.wait_for("Fellgard happenings")) << door.describe();
 }
 
+// From the welcome screen through the news and the easy targets of the day's upkeep, which
+// this caller runs.
+void ThroughTheUpkeep(Session& door) {
+    UpToTheNews(door);
+    door.type(" ");
+    ASSERT_TRUE(door.wait_for(kUpkeepShown)) << door.describe();
+    STEP(door, "<move along>", " ");
+}
+
 // Past the news: the caller who runs the upkeep sees its easy targets before the town.
 void IntoTown(Session& door) {
     auto town_or_upkeep = [&] {
@@ -384,10 +393,7 @@ TEST(ArenaScenario, TheChallengeIsFoughtAtTheDefendersCallAndTheWagersPaid) {
     town.dir.write("BETS.DAT", "2\n100\nD\n3\n50\nC\n1\n30\nD\n");
 
     auto defender = town.call(2, "Second Caller");
-    UpToTheNews(*defender);
-    defender->type(" ");
-    ASSERT_TRUE(defender->wait_for(kUpkeepShown)) << defender->describe();
-    STEP(*defender, "<move along>", " ");
+    ThroughTheUpkeep(*defender);
     BramwellFightsAndWins(*defender);
     QUIT(*defender);
 
@@ -406,10 +412,7 @@ TEST(ArenaScenario, OnTheFourthDayTheFightComesAtTheDefendersCallAfterTheUpkeep)
     town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n2\n3\n0\n1\n");
 
     auto first = town.call(2, "Second Caller");
-    UpToTheNews(*first);
-    first->type(" ");
-    ASSERT_TRUE(first->wait_for(kUpkeepShown)) << first->describe();
-    STEP(*first, "<move along>", " ");
+    ThroughTheUpkeep(*first);
     ASSERT_TRUE(first->wait_for("[Q]uit to BBS.")) << first->describe();
     QUIT(*first);
     EXPECT_EQ(first->raw().find("the day has come for the challenge"), std::string::npos);
