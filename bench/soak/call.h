@@ -36,6 +36,8 @@ inline const std::string kTown = "Cobbled streets\x01 Your command";
 inline const std::string kResidential = "Quiet lanes\x01 Your command";
 inline const std::string kWharf = "Gulls, tar\x01 Your command";
 inline const std::string kGate = "Three roads lead\x01 Your command";
+// What a warrior dead for today is told before his call ends.
+inline const std::string kSlain = "You are dead.";
 
 class Call {
    public:
@@ -52,6 +54,7 @@ class Call {
     int Await(const std::vector<std::string>& answers) {
         if (!Alive()) return -1;
         int found = -1;
+        bool slain = false;
         auto seen = [&] {
             if (kill_request && !killed_) {
                 door_.send_signal(SIGKILL);
@@ -67,7 +70,10 @@ class Call {
                     latest = end;
                 }
             }
-            return found >= 0;
+            // A warrior beaten on another node learns it at the next pass of whatever
+            // place he is in, and his play ends there.
+            if (found < 0 && text.find(kSlain) != std::string::npos) slain = true;
+            return found >= 0 || slain;
         };
         // In short slices, so a kill asked for meanwhile is carried out at once.
         auto deadline = Clock::now() + kPatience;
@@ -76,6 +82,11 @@ class Call {
                 if (!killed_) failure_ = "no \"" + answers[0] + "\" after: " + Last();
                 return -1;
             }
+        }
+        if (slain && !killed_) {
+            ended_ = true;
+            door_.type(" ");  // past the key-wait: the game then ends the call
+            return -1;
         }
         return killed_ ? -1 : found;
     }
@@ -136,6 +147,7 @@ class Call {
             if (reply == "A" && ++exchanges > 400) reply = "R";
             found = Press(reply, answers);
         }
+        if (found == 1) door_.type(" ");  // the key-wait before the call ends
         if (found == 1 || found == 2) ended_ = true;
         return found == 0;
     }
