@@ -105,8 +105,10 @@ void Fight(Soak& soak, Call& call, const Warrior& me) {
     int asked = call.Press(SomeoneElse(soak, me, false, true) + "\r",
                            {"Are you sure you want to fight", "<move along>"});
     if (asked == 0) {
+        // The resident may be gone by now ("does not seem to be around here"): then the
+        // fighting ground's menu comes back instead of the battle.
         if (call.Press("Y", {"<move along>", "[A]ttack resident."}) == 0 &&
-            call.Press(" ", {"what's your move ?", "<move along>"}) == 0) {
+            call.Press(" ", {"what's your move ?", "<move along>", "[A]ttack resident."}) == 0) {
             soak.Done("resident fights");
             call.UntilTown("A");
             return;
