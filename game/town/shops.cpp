@@ -241,6 +241,11 @@ void BuyFrom(const Shop& shop, const Stock& stock, const std::vector<ShopItem>& 
     keywait();
 }
 
+// The same from the list as it stands now.
+void BuyFrom(const Shop& shop, const Stock& stock, bool clear) {
+    BuyFrom(shop, stock, ReadShopList(shop), clear);
+}
+
 void OfferBribe(const Shop& shop) {
     TDSetColor(9, 0);
     TDPuts(shop.bribe_prompt);
@@ -324,13 +329,13 @@ void ArmouryPass() {
     ReckonTradeIn(kArmoury);
 }
 void ArmouryPurchase() {
-    BuyFrom(kArmoury, REGULAR_STOCK, ReadShopList(kArmoury), true);
+    BuyFrom(kArmoury, REGULAR_STOCK, true);
 }
 void ArmouryBribe() {
     OfferBribe(kArmoury);
 }
 void ArmouryBackRoom() {
-    if (ArmouryBackRoomOpen()) BuyFrom(kArmoury, BACK_ROOM_STOCK, ReadShopList(kArmoury), true);
+    if (ArmouryBackRoomOpen()) BuyFrom(kArmoury, BACK_ROOM_STOCK, true);
 }
 void ArmourySell() {
     Sell(kArmoury);
@@ -347,13 +352,13 @@ void WeaponerPass() {
     ReckonTradeIn(kWeaponer);
 }
 void WeaponerPurchase() {
-    BuyFrom(kWeaponer, REGULAR_STOCK, ReadShopList(kWeaponer), true);
+    BuyFrom(kWeaponer, REGULAR_STOCK, true);
 }
 void WeaponerBribe() {
     OfferBribe(kWeaponer);
 }
 void WeaponerBackRoom() {
-    if (WeaponerBackRoomOpen()) BuyFrom(kWeaponer, BACK_ROOM_STOCK, ReadShopList(kWeaponer), true);
+    if (WeaponerBackRoomOpen()) BuyFrom(kWeaponer, BACK_ROOM_STOCK, true);
 }
 void WeaponerSell() {
     Sell(kWeaponer);
