@@ -136,15 +136,17 @@ void NoticeTo(const play& resident, const char* text) {
     notice(kMessageCenter, -1, MailboxName(resident.record).c_str(), text);
 }
 
+// How a paid demotion ended.
+enum class Demotion { DONE, TITLE_GONE, TOO_POOR, RESIDENT_GONE };
+
 // Demotes the resident in his stored record, so a resident on line keeps the loss, and
-// takes the cost from the Overlord's purse, both under one hold of the whole roster. False
-// when the warrior no longer holds the title or carries the cost, or the slot no longer
-// holds the resident.
-bool PaidDemotion(const play& chosen, int64_t cost) {
+// takes the cost from the Overlord's purse, both under one hold of the whole roster. The
+// title, the purse and the slot are judged under that hold, as they stand now.
+Demotion PaidDemotion(const play& chosen, int64_t cost) {
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    if (!StillOverlord()) return false;
+    if (!StillOverlord()) return Demotion::TITLE_GONE;
     pwrite(DMK);  // the purse as it stands now, other nodes' changes included
-    if (cost > DMK.coins) return false;
+    if (cost > DMK.coins) return Demotion::TOO_POOR;
     // The resident's date stays: a demotion is no play of his, and his next call still
     // starts a new day.
     const bool demoted = RosterAmend(chosen.record, [&](play& resident) {
@@ -152,10 +154,10 @@ bool PaidDemotion(const play& chosen, int64_t cost) {
         Demote(resident);
         return true;
     });
-    if (!demoted) return false;
+    if (!demoted) return Demotion::RESIDENT_GONE;
     DMK.coins -= static_cast<uint32_t>(cost);
     pwrite(DMK);
-    return true;
+    return Demotion::DONE;
 }
 
 // Asks about one match; true when the question is settled and the office takes over.
@@ -176,13 +178,16 @@ bool OfferDemotion(const play& resident) {
     TDSetColor(15, 0);
     TDPrintf("You still want to demote %s ? ", name.c_str());
     if (MenuKey() != 'Y') return true;
-    if (!StillOverlord()) return true;  // the office sees him out
-    pwrite(DMK);                        // the purse as it stands now, other nodes' changes included
-    if (cost > DMK.coins) {
-        NotEnoughCoins();
-        return true;
+    switch (PaidDemotion(resident, cost)) {
+        case Demotion::DONE:
+            break;
+        case Demotion::TOO_POOR:
+            NotEnoughCoins();
+            return true;
+        case Demotion::TITLE_GONE:  // the office sees him out
+        case Demotion::RESIDENT_GONE:
+            return true;
     }
-    if (!PaidDemotion(resident, cost)) return true;
     const std::string lord = Shown(DMK.name);
     char text[96];
     snprintf(text, sizeof text, "The OverLord %s has demoted %s!", lord.c_str(), name.c_str());
