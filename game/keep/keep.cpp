@@ -151,6 +151,11 @@ void DoesNotWantCoins() {
     keywait();
 }
 
+void NotThatMuch() {
+    TDSetColor(12, 0);
+    TDPuts("\n\nYou do not have that much!!\n\n");
+}
+
 void Donate() {
     const int overlord = ResidentNamed(RosterLoad(), OVR.name);
     if (overlord < 0) {
@@ -183,8 +188,7 @@ void Donate() {
             NoticeToOverlord(overlord, text);
             break;
         case Donation::TOO_MUCH:
-            TDSetColor(12, 0);
-            TDPuts("\n\nYou do not have that much!!\n\n");
+            NotThatMuch();
             break;
         case Donation::GIVEN: {
             const int64_t moved = GiveToOverlord(overlord, static_cast<uint32_t>(offered));
@@ -193,12 +197,13 @@ void Donate() {
                 return;
             }
             if (moved == 0) {  // nothing changed hands: there is nothing to tell him
-                TDSetColor(12, 0);
-                if (DMK.coins == 0)
-                    TDPuts("\n\nYou do not have that much!!\n\n");
-                else
+                if (DMK.coins == 0) {
+                    NotThatMuch();
+                } else {
+                    TDSetColor(12, 0);
                     TDPrintf("\n\nThe OverLord %s's coffers cannot hold any more.\n\n",
                              lord.c_str());
+                }
                 break;
             }
             snprintf(text, sizeof text, "%s made a donation of %ld.\n", WarriorName().c_str(),
