@@ -272,16 +272,21 @@ TEST(KeepScenario, ADonationReachesTheOverlordOnLine) {
     EXPECT_TRUE(town.news_has("The OverLord Grimbold announces: Hear[2J ye!\n"));
 }
 
+// From the welcome screen to the keep, where the warrior offers the Overlord `typed`.
+void OfferAtTheKeep(Session& donor, const char* typed) {
+    ENTER_TOWN(donor);
+    STEP(donor, kTownMenu, "K");
+    STEP(donor, kKeepMenu, "D");
+    STEP(donor, "How much you want to give ?", typed);
+}
+
 // A gift to an Overlord who is away is no play of his: his next call still starts a new day.
 TEST(KeepScenario, ADonationLeavesTheOverlordsDayAlone) {
     KeepTown town("Brakka", "Grimbold", WeakOverlord("Grimbold"));
     town.set(kFirst, [](play& p) { p.coins = 1000; });
     town.set(kSecond, [](play& p) { p.coins = 0; });
     auto donor = town.call(1, "Test Caller");
-    ENTER_TOWN(*donor);
-    STEP(*donor, kTownMenu, "K");
-    STEP(*donor, kKeepMenu, "D");
-    STEP(*donor, "How much you want to give ?", "300\r");
+    OfferAtTheKeep(*donor, "300\r");
     STEP(*donor, "The OverLord Grimbold will be notified.", " ");
     STEP(*donor, kKeepMenu, "R");
     QUIT(*donor);
@@ -298,10 +303,7 @@ TEST(KeepScenario, ADonationToAFullPurseMovesNothing) {
     town.set(kFirst, [](play& p) { p.coins = 1000; });
     town.set(kSecond, [](play& p) { p.coins = TOWN_CEILING; });
     auto donor = town.call(1, "Test Caller");
-    ENTER_TOWN(*donor);
-    STEP(*donor, kTownMenu, "K");
-    STEP(*donor, kKeepMenu, "D");
-    STEP(*donor, "How much you want to give ?", "300\r");
+    OfferAtTheKeep(*donor, "300\r");
     ASSERT_TRUE(donor->wait_for("The OverLord Grimbold's coffers cannot hold any more."))
         << donor->describe();
     EXPECT_FALSE(donor->screen().contains("will be notified")) << donor->describe();

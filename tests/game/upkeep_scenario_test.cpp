@@ -166,13 +166,18 @@ TEST(UpkeepScenario, TheTimerKeepsTheTownBeforeItsFirstCaller) {
         STEP(door, "[W]ait til later.", "W");   \
     } while (0)
 
+// From the welcome screen into the town and on to the arena's menu.
+void ToTheArena(Session& door) {
+    ENTER_TOWN(door);
+    STEP(door, "[Q]uit to BBS.", "F");
+}
+
 TEST(ArenaScenario, AChallengeIssuedWageredOnAndAccepted) {
     UpkeepTown town;
     town.dir.write_upkeep_done();
     town.dir.write("CHLLNG.DAT", "");
     auto challenger = town.call(1, "Test Caller");
-    ENTER_TOWN(*challenger);
-    STEP(*challenger, "[Q]uit to BBS.", "F");
+    ToTheArena(*challenger);
     STEP(*challenger, "[I]ssue a Challenge.", "I");
     STEP(*challenger, "do you wish to challenge?", "Y");
     ASSERT_TRUE(challenger->wait_for("Who do you wish to challenge?")) << challenger->describe();
@@ -255,8 +260,7 @@ TEST(ArenaScenario, AChallengeIssuedElsewhereMeanwhileStands) {
     town.dir.write_upkeep_done();
     town.dir.write("CHLLNG.DAT", "");
     auto door = town.call(1, "Test Caller");
-    ENTER_TOWN(*door);
-    STEP(*door, "[Q]uit to BBS.", "F");
+    ToTheArena(*door);
     STEP(*door, "[I]ssue a Challenge.", "I");
     STEP(*door, "do you wish to challenge?", "Y");
     STEP(*door, "Who do you wish to challenge?", "bram\r");
@@ -276,8 +280,7 @@ TEST(ArenaScenario, ARefusalClearsTheChallengeAndKeepsTheWagers) {
     town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n1\n2\n0\n1\n");
     town.dir.write("BETS.DAT", "0\n40\nD\n");
     auto defender = town.call(2, "Second Caller");
-    ENTER_TOWN(*defender);
-    STEP(*defender, "[Q]uit to BBS.", "F");
+    ToTheArena(*defender);
     STEP(*defender, "[I]ssue a Challenge.", "A");
     STEP(*defender, "do you accept this challenge?", "N");
     STEP(*defender, "[I]ssue a Challenge.", "V");
@@ -304,8 +307,7 @@ TEST(ArenaScenario, AnAcceptanceKeepsTheDayCountedMeanwhile) {
     town.dir.write_upkeep_done();
     town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n1\n2\n0\n1\n");
     auto defender = town.call(2, "Second Caller");
-    ENTER_TOWN(*defender);
-    STEP(*defender, "[Q]uit to BBS.", "F");
+    ToTheArena(*defender);
     STEP(*defender, "[I]ssue a Challenge.", "A");
     ASSERT_TRUE(defender->wait_for("do you accept this challenge?")) << defender->describe();
     town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n1\n3\n0\n1\n");
@@ -329,8 +331,7 @@ TEST(ArenaScenario, TheDefenderAnswersTheChallengeAsItStandsNow) {
     const std::string standing = "3 8 2026\n1\n1\n2\n0\n1\n";
     town.dir.write("CHLLNG.DAT", standing);
     auto defender = town.call(2, "Second Caller");
-    ENTER_TOWN(*defender);
-    STEP(*defender, "[Q]uit to BBS.", "F");
+    ToTheArena(*defender);
     ASSERT_TRUE(defender->wait_for("[I]ssue a Challenge.")) << defender->describe();
     town.dir.write("CHLLNG.DAT", "0 0 0\n0\n0\n0\n-1\n-1\n");
     defender->type("A");
