@@ -44,8 +44,8 @@
 #include "bench/crowd.h"
 #include "bench/soak/call.h"
 #include "bench/soak/soak.h"
-#include "game/core/records.h"
-#include "game/core/roster.h"
+#include "game/store/records.h"
+#include "game/store/roster.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "door/files.h"
-#include "game/core/share.h"
+#include "game/store/share.h"
+#include "platform/files.h"
 #include "tools/listedit/console.h"
 
 namespace listedit {
