@@ -478,6 +478,9 @@ void TDDisplayBreakableFile(const char* path) {
 void TDDisplayText(const std::string& text) {
     DisplayText(text, false);
 }
+void TDDisplayBreakableText(const std::string& text) {
+    DisplayText(text, true);
+}
 
 void TDMarkTimeOn() {
     struct tm now = ClockLocalTime();

@@ -29,8 +29,10 @@ int TDGetch();
 char* TDGets(char* buffer, int size);
 void TDDisplayFile(const char* path);
 void TDDisplayBreakableFile(const char* path);
-// Shows text already read (a file taken under its lock) as TDDisplayFile shows a file.
+// Shows text already read (a file taken under its lock) as TDDisplayFile shows a file,
+// or as TDDisplayBreakableFile does.
 void TDDisplayText(const std::string& text);
+void TDDisplayBreakableText(const std::string& text);
 int TDTimeOn();
 // Notes the moment the caller came in (timeonh, timeonm, timeons and the door's clock).
 void TDMarkTimeOn();

@@ -1,5 +1,6 @@
 #include "platform/pctext.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -116,4 +117,53 @@ const char* TDAttrSequence(int attr, char out[16]) {
     snprintf(out, 16, "\x1b[0%s%s;3%c;4%cm", (attr & 0x80) ? ";5" : "", (attr & 0x08) ? ";1" : "",
              kAnsiDigit[attr & 7], kAnsiDigit[(attr >> 4) & 7]);
     return out;
+}
+
+namespace {
+
+bool IsControl(unsigned char c) {
+    return c < 32 || c == 127;
+}
+
+// The length of the escape sequence at `at` ("\e[" parameters, intermediates and a final
+// byte), or 0 when no whole one starts there.
+size_t SequenceLength(const std::string& text, size_t at) {
+    if (at + 1 >= text.size() || text[at] != '\x1b' || text[at + 1] != '[') return 0;
+    size_t end = at + 2;
+    while (end < text.size() && text[end] >= 0x30 && text[end] <= 0x3F) end++;
+    while (end < text.size() && text[end] >= 0x20 && text[end] <= 0x2F) end++;
+    if (end >= text.size() || text[end] < 0x40 || text[end] > 0x7E) return 0;
+    return end + 1 - at;
+}
+
+// A colour sequence: numbers and semicolons only, ending in "m".
+bool IsColour(const std::string& sequence) {
+    for (size_t i = 2; i + 1 < sequence.size(); i++)
+        if (!(std::isdigit(static_cast<unsigned char>(sequence[i])) || sequence[i] == ';'))
+            return false;
+    return sequence.back() == 'm';
+}
+
+}  // namespace
+
+std::string PlainText(const std::string& text) {
+    std::string plain;
+    for (char c : text)
+        if (!IsControl(static_cast<unsigned char>(c))) plain += c;
+    return plain;
+}
+
+std::string ColouredText(const std::string& text) {
+    std::string shown;
+    for (size_t at = 0; at < text.size();) {
+        if (size_t length = SequenceLength(text, at)) {
+            std::string sequence = text.substr(at, length);
+            if (IsColour(sequence)) shown += sequence;
+            at += length;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[at++]);
+        if (c == '\n' || !IsControl(c)) shown += static_cast<char>(c);
+    }
+    return shown;
 }

@@ -45,3 +45,11 @@ void AppendUtf8(Bytes& out, unsigned char byte) {
 const char* TDAttrSequence(int attr, char out[16]);
 // Applies one SGR number to an attribute byte.
 int TDApplySgr(int attr, int n);
+
+// Text from a file that other programs may have written, made safe to show: every control
+// character is left out, so nothing stored can clear the caller's screen or move his
+// cursor (the inn's wall). The PC's characters 128-255 stay.
+std::string PlainText(const std::string& text);
+// The same for text that is shown with its colours (the news, the tavern's talk): line
+// feeds and colour sequences ("\e[...m") stay; any other escape sequence is left out whole.
+std::string ColouredText(const std::string& text);

@@ -180,7 +180,7 @@ void news() {
     TDSetColor(15, 0);
     TDPrintf("Fellgard happenings from the Overlord %s :\n\n",
              ShownField(OVR.name, sizeof OVR.name).c_str());
-    TDDisplayBreakableFile(NEWS_FILE);
+    TDDisplayBreakableText(NewsRead());
     keywait();
 }
 

@@ -9,6 +9,7 @@
 #include "game/core/menu.h"
 #include "game/store/globals.h"
 #include "game/store/share.h"
+#include "platform/pctext.h"
 
 std::vector<std::string> TalkPlaces(const std::string& text) {
     std::vector<std::string> places(TALK_PLACES);
@@ -78,11 +79,12 @@ std::string Ruler() {
     return ruler + "\xFE";
 }
 
-// The talk as the file holds it, its colours included.
+// The talk as the file holds it, its colours included; whatever else a damaged or foreign
+// file holds that would clear the screen or move the cursor is left out.
 void ShowTalk(const std::string& text) {
     TDClrScr();
     TDPuts("Talk at Tavern:\n\n");
-    for (unsigned char ch : text) TDPutch(ch);
+    for (unsigned char ch : ColouredText(text)) TDPutch(ch);
 }
 
 void Choice(char key, const char* rest) {

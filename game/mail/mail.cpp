@@ -17,6 +17,7 @@
 #include "game/keep/keep.h"
 #include "game/rivals/duel.h"
 #include "game/store/globals.h"
+#include "game/store/log.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
 #include "game/town/town.h"
@@ -209,11 +210,15 @@ std::string OverlordName() {
 }
 
 // "WANTED.DAT" holds the wanted resident's record number and the reward, read as the
-// resident battle reads them: a file without both numbers names nobody.
+// resident battle reads them: a file without both numbers names nobody, and so does one
+// that cannot be read (why goes to the sysop's log).
 bool ReadWanted(long& record, long& reward) {
     SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_READ, SHARE_DENYWRITE);
     std::string text;
-    if (!file || !ShareReadAll(file, text)) return false;
+    if (!file || !ShareReadAll(file, text)) {
+        LogNotRead("most wanted not read", WANTED_FILE);
+        return false;
+    }
     Wanted wanted = WantedParse(text);
     if (wanted.record < 0) return false;
     record = wanted.record;

@@ -79,3 +79,8 @@ std::string LogReason(int error) {
     if (error == 0) return "no reason given by the system";
     return strerror(error);
 }
+
+void LogNotRead(const std::string& event, const std::string& file) {
+    if (errno == ENOENT || errno == EAGAIN) return;
+    LogEvent(event, file, LogReason(errno));
+}

@@ -25,3 +25,7 @@ void LogDoing(const std::string& what);
 void LogEvent(const std::string& event, const std::string& file, const std::string& reason);
 // The system's reason for the error number `error`, as the log shows it.
 std::string LogReason(int error);
+// Notes that `file`, which the game can do without, could not be read (errno tells why):
+// `event` ("news not read") with the reason. A file never written and a wait given up
+// (the wait has logged itself) leave no line. errno is kept.
+void LogNotRead(const std::string& event, const std::string& file);

@@ -1,6 +1,8 @@
 #include "game/store/news.h"
 
+#include "game/store/log.h"
 #include "game/store/share.h"
+#include "platform/pctext.h"
 
 std::string NewsEntry(const char* text) {
     std::string entry = "\x1b[34m+==+\n\x1b[36m";
@@ -22,4 +24,14 @@ void happen(const char* text) {
 void NewsRestart(const char* first) {
     SharedFile file = ShareOpen(NEWS_FILE, OPEN_APPEND, SHARE_EXCLUSIVE);
     if (!ShareReplace(file, NewsEntry(first))) ShareFail(NEWS_FILE);
+}
+
+std::string NewsRead() {
+    SharedFile file = ShareTryOpen(NEWS_FILE, OPEN_READ, SHARE_DENYWRITE);
+    std::string text;
+    if (!file || !ShareReadText(file, text)) {
+        LogNotRead("news not read", NEWS_FILE);
+        return "";
+    }
+    return ColouredText(text);
 }

@@ -6,6 +6,10 @@
 
 inline constexpr const char* NEWS_FILE = "HAPPEN.DAT";
 
+// The day's news as the caller may see them: read under a shared hold and made safe
+// whoever wrote the file (colours and line feeds kept, nothing that clears the screen or
+// moves the cursor). A file that cannot be read is no news; why goes to the sysop's log.
+std::string NewsRead();
 // Appends one entry to the day's news.
 void happen(const char* text);
 // Starts the day's news again with the single entry `first`: the old news are dropped and

@@ -2,6 +2,8 @@
 // warriors, the day's check, waking up, the town menu, quitting, and the post office,
 // with a caller on the line of the real dmk2.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -364,11 +366,16 @@ TEST(PostOffice, MostWanted) {
     play wanted = Resident(6, "Bob Caller", "Bobble");
     wanted.level = 3;
     town.add(wanted);
+    // A most-wanted list that cannot be read names nobody, and the sysop's log says why.
+    ASSERT_EQ(mkdir(town.dir.file("WANTED.DAT").c_str(), 0755), 0);
     auto door = town.call("Test Caller");
     ENTER_TOWN(*door);
     STEP(*door, "[Q]uit to BBS.", "P");
     STEP(*door, "[R]eturn to town.", "M");
     STEP(*door, "OverLord Grimbold does not have a", " ");
+    EXPECT_NE(town.dir.read("FELLGARD.LOG").find(": most wanted not read: WANTED.DAT: "),
+              std::string::npos);
+    ASSERT_EQ(rmdir(town.dir.file("WANTED.DAT").c_str()), 0);
     town.dir.write("WANTED.DAT", "6 2500\n");
     STEP(*door, "[R]eturn to town.", "M");
     ASSERT_TRUE(door->wait_for("OverLord Grimbold's MOST wanted resident!!")) << door->describe();

@@ -3,6 +3,7 @@
 #include "game/core/status.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -131,6 +132,33 @@ TEST_F(NewsTest, NewsShowsTheTitleThenTheDaysNews) {
     news();
     const std::string shown = "\x1b[34m+==+\n\r\x1b[36mCorvin won.\n\r\n\r";
     EXPECT_EQ(Sent().substr(0, title.size() + shown.size() + wipe.size()), title + shown + wipe);
+}
+
+// News that another program wrote reach the caller with their colours and line feeds,
+// and with nothing that clears his screen or moves his cursor; news that cannot be read
+// are no news, and the sysop's log says why.
+TEST_F(NewsTest, StoredNewsAreShownSafelyOrLoggedWhenUnreadable) {
+    strcpy(OVR.name, "Morwen");
+    const std::string title =
+        ClearBytes() + "\x1b[0;1;37;40mFellgard happenings from the Overlord Morwen :\n\r\n\r";
+    const std::string wipe = "\r            \r";
+    FILE* f = fopen("HAPPEN.DAT", "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("\x1b[34m+==+\n\x1b[36mA\x1b[2J\x1b[H\fB\bC\x1b[1;31mD\x1b[5A\x07\x1b[\n", f);
+    fclose(f);
+    const std::string shown = "\x1b[34m+==+\n\r\x1b[36mABC\x1b[1;31mD[\n\r";
+    Type(std::string(100, 'x'));  // more than one for each character shown, and one to go on
+    news();
+    EXPECT_EQ(Sent().substr(0, title.size() + shown.size() + wipe.size()), title + shown + wipe);
+
+    std::remove("HAPPEN.DAT");
+    ASSERT_EQ(mkdir("HAPPEN.DAT", 0755), 0);
+    Type("x");
+    news();
+    EXPECT_EQ(Sent().substr(0, title.size() + wipe.size()), title + wipe);
+    EXPECT_NE(ReadFile("FELLGARD.LOG").find(": news not read: HAPPEN.DAT: Is a directory"),
+              std::string::npos)
+        << ReadFile("FELLGARD.LOG");
 }
 
 class StatsTest : public CallerTest {

@@ -59,6 +59,20 @@ TEST_F(GamesTest, TalkAddsTheWarriorsRemarkOrLeavesTheFileAlone) {
     EXPECT_TRUE(ScreenHas("[A]dd to Conversation   [C]ontinue without talking")) << ScreenText();
 }
 
+// A talk file written by another program is shown with its colours, but nothing in it
+// clears the screen or moves the cursor: every remark stands on its own line in order.
+TEST_F(GamesTest, ADamagedTalkFileNeverMovesTheCallersCursor) {
+    WriteBytes(TALK_FILE, "\x1b[34mone\n\x1b[2Jtwo\f\n\x1b[1;1Hthree\b\b\x1b[5A\n");
+    Run(talk, {}, "c");
+    std::string screen = ScreenText();
+    EXPECT_EQ(screen.find("Talk at Tavern:"), 0u) << screen;
+    EXPECT_NE(
+        screen.find("one" + std::string(77, ' ') + "\ntwo" + std::string(77, ' ') + "\nthree"),
+        std::string::npos)
+        << screen;
+    EXPECT_EQ(UICellAt(3, 1).attr & 0x0F, 9) << "the stored colour stays";
+}
+
 TEST_F(GamesTest, AMissingTalkFileEndsThePlay) {
     std::remove(TALK_FILE);
     EXPECT_EXIT(talk(), ::testing::ExitedWithCode(3), "");
