@@ -2,12 +2,15 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "game/store/globals.h"
+#include "game/store/log.h"
 #include "game/store/merge.h"
 #include "game/store/share.h"
 #include "platform/clock.h"
@@ -20,10 +23,58 @@ bool IsControl(unsigned char c) {
     return c < 32 || c == 127;
 }
 
-void CleanField(char* field, size_t width) {
+// True when the field's text had to change: it did not end inside its width, or it held
+// control characters. Bytes after the text's end do not count.
+bool CleanField(char* field, size_t width) {
+    bool changed = std::memchr(field, '\0', width) == nullptr;
     field[width - 1] = '\0';
-    for (size_t i = 0; field[i] != '\0'; ++i)
-        if (IsControl(static_cast<unsigned char>(field[i]))) field[i] = ' ';
+    for (size_t i = 0; field[i] != '\0'; ++i) {
+        if (!IsControl(static_cast<unsigned char>(field[i]))) continue;
+        field[i] = ' ';
+        changed = true;
+    }
+    return changed;
+}
+
+// PlayClean, telling whether any text of the record had to change.
+bool CleanRecord(play& record) {
+    const std::pair<char*, size_t> fields[] = {
+        {record.player, sizeof record.player}, {record.name, sizeof record.name},
+        {record.where, sizeof record.where},   {record.from, sizeof record.from},
+        {record.weapon, sizeof record.weapon}, {record.armour, sizeof record.armour},
+        {record.magic, sizeof record.magic},
+    };
+    bool changed = false;
+    for (const auto& [field, width] : fields) changed |= CleanField(field, width);
+    return changed;
+}
+
+// Adds a line to the sysop's log, unless this program has told the same already: a
+// damaged roster is read again and again during a call, and is told once.
+void TellOnce(const std::string& event, const std::string& what) {
+    static std::vector<std::string> told;
+    std::string line = event + ": " + what;
+    if (std::find(told.begin(), told.end(), line) != told.end()) return;
+    told.push_back(line);
+    LogEvent(event, ROSTER_FILE, what);
+}
+
+// A roster that is not whole records is used as far as it goes, and the sysop is told
+// what was left out (bytes past the last whole record or past a full town) and which
+// records had text that had to be made safe.
+void ReportDamage(off_t size, size_t whole, const std::vector<int>& cleaned) {
+    off_t rest = size - static_cast<off_t>(whole) * kRecordSize;
+    if (rest > 0)
+        TellOnce("roster not whole", std::to_string(rest) + " bytes after " +
+                                         std::to_string(whole) + " whole records left out");
+    if (cleaned.empty()) return;
+    constexpr size_t kNamed = 6;
+    std::string records = "records";
+    for (size_t i = 0; i < cleaned.size() && i < kNamed; ++i)
+        records += (i == 0 ? " " : ", ") + std::to_string(cleaned[i]);
+    if (cleaned.size() > kNamed)
+        records += " and " + std::to_string(cleaned.size() - kNamed) + " more";
+    TellOnce("roster text made safe", records);
 }
 
 // The bytes of record n, which a write of that record holds: writers of other records go
@@ -42,10 +93,12 @@ bool TryLoadFrom(SharedFile& file, std::vector<play>& roster) {
     ssize_t got = ShareReadAt(file, 0, roster.data(), roster.size() * sizeof(play));
     if (got < 0) return false;
     roster.resize(static_cast<size_t>(got) / sizeof(play));  // the file may have shrunk
+    std::vector<int> cleaned;
     for (size_t n = 0; n < roster.size(); ++n) {
-        PlayClean(roster[n]);
+        if (CleanRecord(roster[n])) cleaned.push_back(static_cast<int>(n));
         roster[n].record = static_cast<int32_t>(n);  // the place in the file is the number
     }
+    ReportDamage(size, roster.size(), cleaned);
     return true;
 }
 
@@ -103,13 +156,7 @@ void CopyText(char* field, size_t width, const char* text) {
 }
 
 void PlayClean(play& record) {
-    CleanField(record.player, sizeof record.player);
-    CleanField(record.name, sizeof record.name);
-    CleanField(record.where, sizeof record.where);
-    CleanField(record.from, sizeof record.from);
-    CleanField(record.weapon, sizeof record.weapon);
-    CleanField(record.armour, sizeof record.armour);
-    CleanField(record.magic, sizeof record.magic);
+    CleanRecord(record);
 }
 
 void NewWarrior(play& out, int record, const char* player, const char* name, const char* from) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/store/log.h"
 #include "game/store/share.h"
 #include "platform/clock.h"
 #include "tests/game/roster_support.h"
@@ -37,6 +38,13 @@ std::string Roster(int count) {
         bytes += GoldenNewWarrior(n, ("Caller" + id).c_str(), ("Res" + id).c_str(), "Home").bytes;
     }
     return bytes;
+}
+
+// How many times `text` stands in `log`.
+int Lines(const std::string& log, const std::string& text) {
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) count++;
+    return count;
 }
 
 std::string Slot(const std::string& roster, int n) {
@@ -158,6 +166,9 @@ TEST_F(RosterTest, ClaimRefusesTakenNamesAndAFullTown) {
 
 TEST_F(RosterTest, DamagedRecordsAreReadSafely) {
     std::string roster = Roster(3);
+    WriteBytes(ROSTER_FILE, roster);
+    RosterLoad();
+    EXPECT_FALSE(ShareExists(LOG_FILE)) << "a whole roster is nothing to tell";
     GoldenRecord bad;
     std::memset(&bad.bytes[0], 'X', 309);  // no text field ends inside its width
     bad.Text(85, "Bad\x1b[31mName").Int32(0, static_cast<uint32_t>(-7)).Int16(188, 300);
@@ -167,6 +178,12 @@ TEST_F(RosterTest, DamagedRecordsAreReadSafely) {
 
     std::vector<play> residents = RosterLoad();
     ASSERT_EQ(residents.size(), 3u);
+    // The sysop is told once what was left out and which record was doubted.
+    RosterLoad();
+    std::string log = ReadBytes(LOG_FILE);
+    EXPECT_EQ(Lines(log, "roster not whole: PEOPLE.DAT: 5 bytes after 3 whole records left out"), 1)
+        << log;
+    EXPECT_EQ(Lines(log, "roster text made safe: PEOPLE.DAT: records 1\n"), 1) << log;
     const play& damaged = residents[1];
     EXPECT_EQ(+damaged.record, 1);
     EXPECT_EQ(LevelIndex(damaged), LEVEL_COUNT - 1);
