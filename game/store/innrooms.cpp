@@ -77,6 +77,20 @@ void InnFreeRooms(const std::vector<int32_t>& records) {
     WriteHeld(file, rooms);
 }
 
+long InnSleeper(int room, const std::function<Sleeper(long record)>& judge) {
+    SharedFile file = ShareOpen(INN_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    InnRooms rooms = ReadHeld(file);
+    long& listed = rooms.at(static_cast<size_t>(room));
+    if (listed == ROOM_FREE) return ROOM_FREE;
+    Sleeper found = judge(listed);
+    if (found == SLEEPER_ASLEEP) return listed;
+    if (found == SLEEPER_GONE) {
+        listed = ROOM_FREE;
+        WriteHeld(file, rooms);
+    }
+    return ROOM_FREE;
+}
+
 int InnTakeRoom(int32_t record) {
     SharedFile file = ShareOpen(INN_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     InnRooms rooms = ReadHeld(file);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ std::string InnRegisterWithout(const std::string& text, const std::vector<int32_
 InnRooms InnRead();
 // Frees every room held by one of `records`.
 void InnFreeRooms(const std::vector<int32_t>& records);
+// What became of a resident whom the register lists.
+enum Sleeper { SLEEPER_ASLEEP, SLEEPER_ON_LINE, SLEEPER_GONE };
+// The resident asleep behind door `room`, or ROOM_FREE. Under one exclusive hold of the
+// register, `judge` tells what became of the resident the room lists, and only one still
+// asleep there is given back. The room of one who is gone (woken or moved out without
+// his room being freed) is freed in the same hold; one who is on line keeps his room, as
+// he may have just taken it.
+long InnSleeper(int room, const std::function<Sleeper(long record)>& judge);
 // Puts `record` into a free room, drawn with random(10) until a free one comes up, and
 // returns its number; -1 when every room is taken (the register is left as it was). A
 // room he held already is given up, since a resident sleeps in one room at most.

@@ -39,14 +39,14 @@ bool IsDeleted(const play& resident) {
 }
 
 // What the roster pass leaves to do once the roster is written: letters, houses, the
-// purged residents' files.
+// purged residents' files, the rooms at the inn of those who no longer sleep there.
 struct Aftermath {
     int32_t record;
     ResidentUpkeep what;
 };
 
 void Settle(const std::vector<Aftermath>& aftermath) {
-    std::vector<int32_t> purged;
+    std::vector<int32_t> out_of_rooms;
     for (const Aftermath& done : aftermath) {
         std::string box = MailboxName(done.record);
         if (done.what.loan_warning) notice(kBank, -1, box.c_str(), "You need to repay your loan!");
@@ -58,10 +58,10 @@ void Settle(const std::vector<Aftermath>& aftermath) {
         if (done.what.purged) {
             RemoveNodeFiles(done.record);
             ShareRemove(box);
-            purged.push_back(done.record);
         }
+        if (done.what.purged || done.what.left_inn) out_of_rooms.push_back(done.record);
     }
-    if (!purged.empty()) InnFreeRooms(purged);
+    if (!out_of_rooms.empty()) InnFreeRooms(out_of_rooms);
 }
 
 // Every resident's day, the roster held once for the whole town.
@@ -70,7 +70,7 @@ void ResidentPass(UpkeepReport& report) {
     RosterAmendAll([&](play& resident) {
         play before = resident;
         ResidentUpkeep what = UpkeepResident(resident, ShareExists(HouseFile(resident.record)));
-        if (what.loan_warning || what.foreclosed || what.purged)
+        if (what.loan_warning || what.foreclosed || what.purged || what.left_inn)
             aftermath.push_back({resident.record, what});
         if (what.easy_target)
             report.easy_targets.push_back(
@@ -179,6 +179,7 @@ ResidentUpkeep UpkeepResident(play& resident, bool has_house) {
     resident.flags[FLAG_BOUNTY] = static_cast<int16_t>(dice::random(kBountyRoll));
     resident.hitpoints = resident.maxhitpoints;
     resident.alive = ALIVE_YES;
+    what.left_inn = std::strcmp(resident.where, WHERE_INN) == 0;
     CopyText(resident.where, sizeof resident.where, WHERE_TOWN);
     what.easy_target = true;
     return what;

@@ -42,11 +42,13 @@ struct ResidentUpkeep {
     bool foreclosed = false;    // the rent could not be paid: the house is taken
     bool purged = false;        // fallen to 4 experience points or fewer: his slot is freed
     bool easy_target = false;   // revived and placed in town with a bounty on his head
+    bool left_inn = false;      // an easy target taken out of his room at the inn
 };
 // One resident's upkeep, on his record in memory: interest, the loan warning and the
 // rent (when he owns a house: `has_house`) for a warrior of more than 4 experience
 // points; the purge for one of 4 or fewer (never record 0); then an easy target's
 // bounty, healing and revival for one of 5 to 49. The bounty is a roll of random(200).
+// Whoever the upkeep purges or takes out of the inn gives up his room there in the same run.
 ResidentUpkeep UpkeepResident(play& resident, bool has_house);
 
 // One easy target as the upkeep reports it.

@@ -3,13 +3,14 @@
 // sleepers for a warrior who carries lock picks.
 #include "game/town/inn.h"
 
-#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/multinode/presence.h"
 #include "game/rivals/rivals.h"
 #include "game/store/globals.h"
 #include "game/store/innrooms.h"
@@ -19,22 +20,11 @@
 #include "game/store/share.h"
 #include "game/town/town.h"
 #include "platform/files.h"
+#include "platform/pctext.h"
 
 namespace {
 
 constexpr const char* kWall = "INNWALL.DAT";
-
-bool IsControl(unsigned char c) {
-    return c < 32 || c == 127;
-}
-
-// Text as it may stand on the wall or be shown from it: no control characters.
-std::string Plain(const std::string& text) {
-    std::string plain;
-    for (char c : text)
-        if (!IsControl(static_cast<unsigned char>(c))) plain += c;
-    return plain;
-}
 
 }  // namespace
 
@@ -48,8 +38,8 @@ int DoorPicked(const char* typed) {
 }
 
 std::string WallText(const char* name, const char* scrawl) {
-    return Plain(name) + " has scrawled :\n" + Plain(std::string(scrawl).substr(0, SCRAWL_LENGTH)) +
-           "\n";
+    return PlainText(name) + " has scrawled :\n" +
+           PlainText(std::string(scrawl).substr(0, SCRAWL_LENGTH)) + "\n";
 }
 
 namespace {
@@ -132,8 +122,7 @@ void ExamineWall() {
         SharedFile wall = ShareTryOpen(kWall, OPEN_READ, SHARE_DENYWRITE);
         // A folder by the wall's name opens but does not read.
         read = wall && ShareReadText(wall, text);
-        if (!read && errno != ENOENT && errno != EAGAIN)
-            LogEvent("wall not read", kWall, LogReason(errno));
+        if (!read) LogNotRead("wall not read", kWall);
     }
     if (!read) {
         TDSetColor(15, 0);
@@ -143,10 +132,10 @@ void ExamineWall() {
     }
     TDPuts("\n\n");
     TDSetColor(15, 0);
-    TDPuts(Plain(WallLine(text, 0)).c_str());
+    TDPuts(PlainText(WallLine(text, 0)).c_str());
     TDPuts("\n\n");
     TDSetColor(14, 0);
-    TDPuts(Plain(WallLine(text, 1)).c_str());
+    TDPuts(PlainText(WallLine(text, 1)).c_str());
     TDPuts("\n\n");
     keywait();
 }
@@ -171,12 +160,23 @@ void WastedPick() {
     keywait();
 }
 
-// The sleeper behind the door is fought as the roster holds him; beaten, he loses his
-// room. The register is changed under one hold as it stands then, so a room that another
-// node let or freed meanwhile stays as that node left it.
+// What became of the resident a door's room lists, as the roster and the town show him
+// now: he is asleep there only while his record says he is at the inn and he is not on
+// line. His record as read is left in `sleeper`.
+Sleeper JudgeSleeper(int door, long record, play& sleeper) {
+    if (!RosterRead(static_cast<int>(record), sleeper))
+        EndGame(3, ROSTER_FILE,
+                "room " + std::to_string(door) + " holds a resident past the roster");
+    if (online(sleeper.record)) return SLEEPER_ON_LINE;
+    return std::strcmp(sleeper.where, WHERE_INN) == 0 ? SLEEPER_ASLEEP : SLEEPER_GONE;
+}
+
+// The sleeper behind the door is judged under the register's hold and fought as the
+// roster holds him; beaten, he loses his room. A room whose resident no longer sleeps
+// there is an empty room. The register is changed under one hold as it stands then, so a
+// room that another node let or freed meanwhile stays as that node left it.
 void PickLock() {
     if (!CarriesPicks()) return;
-    InnRooms rooms = InnRead();
     TDSetColor(15, 0);
     TDPrintf("\n\nBefore you stands %d locked doors. Knowing you are\n", INN_ROOMS);
     TDPuts("pretty handy with your pick, want to try a door ? ");
@@ -194,12 +194,10 @@ void PickLock() {
         keywait();
         return;
     }
-    long sleeper_record = rooms[static_cast<size_t>(door)];
-    if (sleeper_record == ROOM_FREE) return WastedPick();
-    play sleeper;
-    if (!RosterRead(static_cast<int>(sleeper_record), sleeper))
-        EndGame(3, ROSTER_FILE,
-                "room " + std::to_string(door) + " holds a resident past the roster");
+    play sleeper{};
+    long asleep =
+        InnSleeper(door, [&](long record) { return JudgeSleeper(door, record, sleeper); });
+    if (asleep == ROOM_FREE) return WastedPick();
     if (pbattle(sleeper, FIGHT_ATTACK)) InnFreeRooms({sleeper.record});
 }
 

@@ -261,6 +261,40 @@ TEST(InnScenario, APickerBeatenByTheSleeperEndsHisDayAndTheSleeperStays) {
     EXPECT_EQ(+town.stored(kGuest).alive, ALIVE_DEAD);
 }
 
+// The register may list a resident who no longer sleeps there: one moved to town without
+// his room being freed is gone, and his room is freed; one on line at the inn is awake, and
+// keeps his room. Neither is fought.
+TEST(InnScenario, APickedLockFightsOnlyASleeperStillAsleep) {
+    InnTown town;
+    ArmForTheNight(town, true);
+    const std::string gone = "-1\n-1\n-1\n2\n-1\n-1\n-1\n-1\n-1\n-1\n";
+    town.dir.write("INN.DAT", gone);
+    auto door = town.call(1, "Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "[Q]uit to BBS.", "I");
+    PICK(*door, "3", "wasted a pick on that one.");
+    door->type(" ");
+    BACK_AT(*door, "wasted a pick", kInnMenu);
+    EXPECT_EQ(town.dir.read("INN.DAT"), "-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");
+
+    auto sleeper = town.call(2, "Second Caller");
+    ENTER_TOWN(*sleeper);
+    STEP(*sleeper, "[Q]uit to BBS.", "I");
+    ASSERT_TRUE(sleeper->wait_for(kInnMenu)) << sleeper->describe();
+    const std::string awake = "-1\n-1\n-1\n-1\n-1\n-1\n-1\n2\n-1\n-1\n";
+    town.dir.write("INN.DAT", awake);
+    PICK(*door, "7", "wasted a pick on that one.");
+    door->type(" ");
+    BACK_AT(*door, "wasted a pick", kInnMenu);
+    EXPECT_EQ(town.dir.read("INN.DAT"), awake);
+    sleeper->type("R");
+    QUIT(*sleeper);
+    door->type("R");
+    QUIT(*door);
+    EXPECT_EQ(+town.stored(kSleeper).alive, ALIVE_YES);
+    EXPECT_EQ(+town.stored(kGuest).equipment[EQUIP_LOCKPICKS], 1);
+}
+
 TEST(TavernScenario, ANewNameFollowsTheRulesAndARefusalCostsNothing) {
     InnTown town;
     town.set(kGuest, [](play& p) { p.coins = 450; });

@@ -232,9 +232,10 @@ TEST_F(UpkeepTest, PayoutPaysTheWinnersClearsEveryStakeAndSkipsStrangers) {
               std::string::npos);
 }
 
-// A town of five on the day after its last upkeep: a saver, a debtor who rents a house he
-// cannot pay, a weakling who is purged, a newcomer who becomes an easy target, and record
-// 0 with nothing. A challenge stands on its fifth day.
+// A town of five on the day after its last upkeep: a saver asleep at the inn, a debtor
+// who rents a house he cannot pay, a weakling who is purged, a newcomer asleep at the inn
+// who becomes an easy target and is moved to town, and record 0 with nothing. A challenge
+// stands on its fifth day.
 TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     std::vector<play> roster = {Resident(0, "Zero", 3), Resident(1, "Saver", 500),
                                 Resident(2, "Debtor", 500), Resident(3, "Weakling", 2),
@@ -243,12 +244,14 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     roster[2].flags[FLAG_LOAN] = 2000;
     roster[2].flags[FLAG_RENT] = 100;
     roster[2].coinbank = 50;
+    for (int asleep : {1, 4})
+        CopyText(roster[asleep].where, sizeof roster[asleep].where, WHERE_INN);
     WriteRoster(roster);
     WriteBytes("MAINT.DAT", UpkeepStamp(Date(2026, 3, 13)));
     WriteBytes("HS2.DAT", std::string(sizeof(HOUSE), '\0'));
     WriteBytes("M3.DAT", "old letter");
     WriteBytes("3.MUL", "Weakling");
-    WriteBytes("INN.DAT", "3\n1\n3\n");
+    WriteBytes("INN.DAT", "3\n1\n3\n4\n");
     WriteBytes("HAPPEN.DAT", "yesterday's news");
     WriteBytes("CHLLNG.DAT", "3 8 2026\n1\n1\n5\n1\n4\n");
     WriteBytes("BETS.DAT", "1\n10\nC\n");
@@ -271,7 +274,10 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     EXPECT_STREQ(Stored(0).name, "Zero");
     EXPECT_FALSE(ShareExists("M3.DAT"));
     EXPECT_FALSE(ShareExists("3.MUL"));
+    // The purged and the one moved to town give up their rooms; the saver sleeps on.
     EXPECT_EQ(ReadBytes("INN.DAT"), "-1\n1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");
+    EXPECT_STREQ(Stored(4).where, WHERE_TOWN);
+    EXPECT_STREQ(Stored(1).where, WHERE_INN);
     for (int n = 0; n < 5; n++) EXPECT_EQ(+Stored(n).day, 1) << n;  // nobody played
     // The challenge passed its last day: gone, its wagers kept for the next.
     EXPECT_EQ(ReadBytes("CHLLNG.DAT"), "0 0 0\n0\n0\n0\n-1\n-1\n");
