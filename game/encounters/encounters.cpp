@@ -147,6 +147,7 @@ void Jewel() {
         TDSetColor(15, 0);
         TDPrintf("\n\nYour LUCK holds true you receive %ld coins!!", static_cast<long>(reward));
         DMK.coins = CoinsWith(DMK.coins, reward);
+        TDPuts("\n");  // the key-wait on the next line leaves the reward readable
         keywait();
         return;
     }

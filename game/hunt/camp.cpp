@@ -63,5 +63,6 @@ void camp() {
     if (key == 'T' && tents) return NightInTent();
     if (key == 'C' && cabin) return NightInCabin();
     CommonKey(key);  // the stats or expert mode; every other key only pauses
+    TDPuts("\n");    // the key-wait under the question, which stays readable
     keywait();
 }

@@ -228,7 +228,7 @@ TEST_F(EncounterTest, EveryDrawOfTheHunt) {
          1,
          1,
          0,
-         "you receive 40000 coins!!"},
+         "Your LUCK holds true you receive 40000 coins!!"},
         {"nothing", 5, 1, {0, 0, 0, 0, 0}, "", 0, 200, 1, 1, 0, ""},
     };
     for (const Case& c : cases) {

@@ -177,6 +177,12 @@ TEST(HuntScenario, ANightInATentEndsTheDayAndHeWakesAtTheCamp) {
         EXPECT_TRUE(door->screen().contains("[T] Stay in tent."));
         EXPECT_FALSE(door->screen().contains("[C] Stay in cabin."));
         EXPECT_STREQ(town.stored().where, "Camp");
+        // A key that does nothing waits under the question, which stays readable.
+        door->type("C");
+        ASSERT_TRUE(door->wait_for("<move along>")) << door->describe();
+        EXPECT_TRUE(door->screen().contains("Brannoc, your command ?")) << door->describe();
+        door->type(" ");
+        STEP(*door, "[C]amp in forest.", "C");
         door->type("T");
         STEP(*door, "tomorrow.", " ");
         EXPECT_EQ(door->wait_exit(), 0) << door->describe();
