@@ -30,17 +30,6 @@
 
 namespace {
 
-// What the arena saw on the way in: the challenge then, and the two residents it named.
-// Accepting compares the caller with these names for the whole visit.
-struct Entry {
-    bool standing = false;
-    play challenger{};
-    play defender{};
-};
-Entry entry;
-// Whether a challenge stands, as last read or written during this visit.
-bool standing_now = false;
-
 std::string Name(const play& resident) {
     return ShownField(resident.name, sizeof resident.name);
 }
@@ -68,25 +57,11 @@ bool Deleted(const play& resident) {
     return std::strcmp(resident.name, DELETED_NAME) == 0;
 }
 
-bool SameName(const play& a, const play& b) {
-    return std::strncmp(a.name, b.name, sizeof a.name) == 0;
-}
-
 // A line typed by the caller, at most size - 1 characters.
 std::string Typed(int size) {
     std::vector<char> buffer(static_cast<size_t>(size), '\0');
     TDGets(buffer.data(), size);
     return buffer.data();
-}
-
-void Enter() {
-    Challenge challenge = ChallengeRead();
-    entry = Entry{};
-    entry.standing = challenge.check != 0;
-    standing_now = entry.standing;
-    if (!entry.standing) return;
-    entry.challenger = ResidentAt(challenge.chr);
-    entry.defender = ResidentAt(challenge.chd);
 }
 
 // ---- Issue ----
@@ -169,12 +144,13 @@ bool WriteIssue(const play& defender) {
         issued = true;
         return true;
     });
-    standing_now = true;
     return issued;
 }
 
+// Every question of the arena is answered from the challenge as it stands when it is
+// asked: other nodes issue, answer and run out challenges while the caller stands here.
 void Issue() {
-    if (standing_now) return AlreadyIssued();
+    if (ChallengeRead().check != 0) return AlreadyIssued();
     if (!WantsToChallenge()) return;
     ListChallengeable();
     TDSetColor(9, 0);
@@ -211,10 +187,10 @@ void Issue() {
 
 // ---- Accept ----
 
-void NotChallenged() {
+void NotChallenged(const Challenge& challenge) {
     TDSetColor(9, 0);
     TDPrintf("\n\n%s you are not being challenged...\n\n", OwnName().c_str());
-    if (entry.standing && SameName(DMK, entry.challenger))
+    if (challenge.check != 0 && challenge.chr == DMK.record)
         TDPuts("In fact you are the one doing the challenging!\n\n");
     keywait();
 }
@@ -224,7 +200,7 @@ void AcceptTerms(const Challenge& challenge) {
     TDClrScr();
     TDSetColor(9, 0);
     TDPrintf("%s by accepting this challenge with %s,\n", own.c_str(),
-             Name(entry.challenger).c_str());
+             Name(ResidentAt(challenge.chr)).c_str());
     TDPuts("you will both do battle to the death. The winner\n");
     TDPuts("takes all the coins including what's in the bank plus\n");
     TDPuts("ten percent of the bets for you!\n\n");
@@ -239,13 +215,15 @@ void AcceptTerms(const Challenge& challenge) {
     TDPrintf("%s, do you accept this challenge? ", own.c_str());
 }
 
-// The answer changes the challenge the caller was shown, and only while it still stands.
-// An acceptance changes only the date and the state: the day count stays as the file holds
-// it, since another node's upkeep may have counted a day while the defender made up his
-// mind. True when the answer changed the challenge.
+// The answer changes the challenge the caller was shown, and only while it still stands
+// as he was shown it: under the challenge's hold it is read again, so a challenge that
+// ran out, was answered or gave way to another meanwhile is left alone. An acceptance
+// changes only the date and the state: the day count stays as the file holds it, since
+// another node's upkeep may have counted a day while the defender made up his mind. True
+// when the answer changed the challenge.
 bool Answer(const Challenge& shown, bool accepted) {
     bool answered = false;
-    Challenge now = ChallengeChange([&](Challenge& challenge) {
+    ChallengeChange([&](Challenge& challenge) {
         if (challenge.check == 0 || challenge.chr != shown.chr || challenge.chd != shown.chd)
             return false;
         answered = true;
@@ -260,14 +238,13 @@ bool Answer(const Challenge& shown, bool accepted) {
         challenge.accept = CHALLENGE_ACCEPTED;
         return true;
     });
-    standing_now = now.check != 0;
     return answered;
 }
 
+// Only the defender of the challenge as it stands now may answer it.
 void Accept() {
     Challenge challenge = ChallengeRead();
-    standing_now = challenge.check != 0;
-    if (!standing_now || !entry.standing || !SameName(DMK, entry.defender)) return NotChallenged();
+    if (challenge.check == 0 || challenge.chd != DMK.record) return NotChallenged(challenge);
     if (challenge.accept == CHALLENGE_ACCEPTED) {
         TDSetColor(14, 0);
         TDPuts("\n\nThe challenge has already been accepted by you.\n\n");
@@ -276,11 +253,12 @@ void Accept() {
     }
     AcceptTerms(challenge);
     if (MenuKey() == 'Y') {
+        // Told only once it holds: the challenge may be gone by now.
+        if (!Answer(challenge, true)) return NotChallenged(ChallengeRead());
         TDSetColor(14, 0);
         TDPuts("\n\nGood you have chosen to fight!!\n");
         TDPuts("The battle will be set up.\n\n");
         keywait();
-        Answer(challenge, true);
         return;
     }
     // A refusal of a challenge that ran out or was answered meanwhile is no news.
@@ -365,8 +343,7 @@ void PlaceBet(char side) {
 
 void View() {
     Challenge challenge = ChallengeRead();
-    standing_now = challenge.check != 0;
-    if (!standing_now) {
+    if (challenge.check == 0) {
         TDSetColor(14, 0);
         TDPuts("\n\nNo challenges are being attempted now.\n");
         TDPrintf("%s why don't you challenge someone!?\n\n", OwnName().c_str());
@@ -474,8 +451,10 @@ const Location ARENA = {
 
 }  // namespace
 
+// A challenge file that cannot be read ends the play at the arena's gate, before the
+// caller chooses anything.
 void field() {
-    Enter();
+    ChallengeRead();
     Visit(ARENA);
 }
 

@@ -17,6 +17,7 @@
 #include "game/rivals/rivals.h"
 #include "game/store/dice.h"
 #include "game/store/globals.h"
+#include "game/store/log.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
 #include "platform/files.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr const char* kRunLine = "\x1b[37m[\x1b[35mR\x1b[37m]\x1b[35mun.";
+// Blanks over the rest of a line as long as the longest move prompt, then the next line.
+constexpr const char* kWipeToLineEnd = "                              \n";
 
 std::string Name(const play& resident) {
     return ShownField(resident.name, sizeof resident.name);
@@ -112,7 +115,10 @@ uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
     NoticeNewOverlord();
     SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     std::string text;
-    if (!file || !ShareReadText(file, text)) return 0;  // nobody is wanted
+    if (!file || !ShareReadText(file, text)) {  // nobody is wanted
+        LogNotRead("most wanted not read", WANTED_FILE);
+        return 0;
+    }
     Wanted entry = WantedParse(text);
     if (entry.record != beaten.record) return 0;
     wanted = true;
@@ -125,7 +131,9 @@ uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
 
 // Takes the spoils from the beaten opponent as the roster holds him now, keeping the
 // damage of the fight, and hands back what was taken and his bounty. False when the slot
-// belongs to somebody else by now (purged and taken again): nothing is taken then.
+// belongs to somebody else by now (purged and taken again): nothing is taken then. A
+// beaten resident stays dead until his next day, so his record is written with today's
+// date.
 bool StripOpponent(play& opponent, Spoils& spoils, int32_t& bounty) {
     int32_t fought_to = opponent.hitpoints;
     return RosterUpdate(opponent.record, [&](play& stored) {
@@ -154,8 +162,11 @@ int16_t Victory(Duel& duel) {
     if (wanted) {
         snprintf(news, sizeof news, "%s has beaten %s the Overlords most wanted!!", DMK.name,
                  opponent.name);
+        // On the line of the move prompt, wiping what is left of it, with the victory
+        // lines below it.
         TDSetColor(15, 0);
         TDPrintf("\nMost wanted reward -> %ld", static_cast<long>(reward));
+        TDPuts(kWipeToLineEnd);
     } else {
         snprintf(news, sizeof news, "%s has beaten %s!!", DMK.name, opponent.name);
     }
@@ -190,10 +201,11 @@ int16_t Victory(Duel& duel) {
 }
 
 // The beaten warrior's coins, artifacts and a tenth of his experience go to the opponent
-// as the roster holds him now, who keeps the damage of the fight.
+// as the roster holds him now, who keeps the damage of the fight. The winner keeps his
+// date: a fight he did not start is no play of his, and his next call still begins a day.
 void RewardOpponent(play& opponent, const Spoils& spoils) {
     int32_t fought_to = opponent.hitpoints;
-    RosterUpdate(opponent.record, [&](play& stored) {
+    RosterAmend(opponent.record, [&](play& stored) {
         if (std::strcmp(stored.name, opponent.name) != 0) return false;
         AddDefence(stored, spoils);
         stored.hitpoints = fought_to;
@@ -255,7 +267,9 @@ int16_t pbattle(play& opponent, char btype) {
             ToDeath(duel);
         } else if (key == 'R') {
             if (btype != FIGHT_CHALLENGE) return 0;
-            PrintAt(1, 16, 14, "You can not run from a challenge!                 ");
+            // Under the move prompt, which is drawn again at once: the refusal stays in
+            // sight until the next command.
+            PrintAt(1, 17, 14, "You can not run from a challenge!                 ");
         }
         // The opponent falling decides it, even when the warrior fell in the same exchange.
         if (opponent.hitpoints < 1) return Victory(duel);

@@ -1,14 +1,17 @@
 // Steps of a caller through the game's screens, for scenario tests with the real dmk2.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
 
 #include "game/store/records.h"
+#include "game/store/roster.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
@@ -102,3 +105,79 @@ inline void DateDaysAgo(play& record, int days) {
         STEP(door, "you alone control your destiny!", " ");    \
         EXPECT_EQ((door).wait_exit(), 0) << (door).describe(); \
     } while (0)
+
+// The day's upkeep has run: a caller goes from the news to the mail or the town.
+#define ENTER_WITH_MAIL(door)                   \
+    do {                                        \
+        STEP(door, "<move along>", " ");        \
+        STEP(door, "[Q]uit back to BBS.", "E"); \
+        STEP(door, "Fellgard happenings", " "); \
+        STEP(door, "[W]ait til later.", "W");   \
+    } while (0)
+
+// The first line of the day's upkeep, which the caller who runs it sees.
+inline constexpr const char* UPKEEP_SHOWN = "Lets see who we can find for easy targets!";
+
+// From the welcome screen to the news, which waits for a key.
+inline void UpToTheNews(harness::Session& door) {
+    STEP(door, "<move along>", " ");
+    STEP(door, "[Q]uit back to BBS.", "E");
+    ASSERT_TRUE(door.wait_for("Fellgard happenings")) << door.describe();
+}
+
+// From the welcome screen through the news and the easy targets of the day's upkeep, which
+// this caller runs.
+inline void ThroughTheUpkeep(harness::Session& door) {
+    UpToTheNews(door);
+    door.type(" ");
+    ASSERT_TRUE(door.wait_for(UPKEEP_SHOWN)) << door.describe();
+    STEP(door, "<move along>", " ");
+}
+
+// The town of the upkeep and the arena: two callers' warriors, Brakka (level 2) and Bramwell
+// (level 3), a weak computer warrior Quint (an easy target) and a rich one, Miser, who
+// never plays. Everybody last played yesterday, and so did the upkeep.
+struct UpkeepTown {
+    static constexpr int kMiser = 3;  // never plays: his interest tells how often the upkeep ran
+
+    harness::GameDir dir;
+
+    UpkeepTown() {
+        WriteBareLists(dir);
+        play residents[4];
+        NewWarrior(residents[0], 0, "Test Caller", "Brakka", "Lantern Hill");
+        NewWarrior(residents[1], 1, "Second Caller", "Bramwell", "Lantern Hill");
+        NewWarrior(residents[2], 2, "Computer1", "Quint", "Lantern Hill");
+        NewWarrior(residents[kMiser], kMiser, "Computer2", "Miser", "Lantern Hill");
+        residents[0].experience = residents[1].experience = 500;
+        residents[0].coinbank = residents[1].coinbank = 100;
+        residents[0].level = 2;
+        residents[1].level = 3;
+        residents[2].level = 1;
+        residents[kMiser].level = 5;
+        residents[kMiser].experience = 5000;
+        residents[kMiser].coinbank = 1000;
+        for (play& resident : residents) DateDaysAgo(resident, 1);
+        dir.write("PEOPLE.DAT", residents, sizeof residents);
+        dir.write_upkeep_done(1);
+    }
+
+    std::unique_ptr<harness::Session> call(int node, const char* name) const {
+        return CallOnNode(dir, node, name);
+    }
+
+    play stored(int n) const { return StoredRecord(dir, n); }
+
+    // Runs the timer command on the town; its standard output goes to `out`.
+    int timer(std::string& out) const {
+        std::string command = FELLGARD_BUILD_DIR "/tools/upkeep/dmkupkeep '" + dir.path() + "'";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return -1;
+        char buffer[512];
+        out.clear();
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, got);
+        int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
