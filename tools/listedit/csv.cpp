@@ -76,7 +76,7 @@ std::string Quoted(const std::string& text) {
 }
 
 long long ReadNumber(const char* record, const CsvField& field) {
-    if (field.kind == CsvKind::Int16) {
+    if (field.kind == CsvKind::INT16) {
         int16_t value;
         std::memcpy(&value, record + field.offset, sizeof value);
         return value;
@@ -89,9 +89,9 @@ long long ReadNumber(const char* record, const CsvField& field) {
 std::string Cell(const char* record, const CsvField& field) {
     const char* at = record + field.offset;
     switch (field.kind) {
-        case CsvKind::Text:
+        case CsvKind::TEXT:
             return Quoted(ToUtf8(at, strnlen(at, field.width)));
-        case CsvKind::Char:
+        case CsvKind::CHAR:
             return Quoted(ToUtf8(at, *at == '\0' ? 0 : 1));
         default:
             return std::to_string(ReadNumber(record, field));
@@ -156,10 +156,10 @@ std::vector<Row> SplitRows(const std::string& csv) {
 // Puts one cell into the record; the fault's text when it does not fit.
 std::string StoreCell(const std::string& cell, const CsvField& field, char* record) {
     char* at = record + field.offset;
-    if (field.kind == CsvKind::Text || field.kind == CsvKind::Char) {
+    if (field.kind == CsvKind::TEXT || field.kind == CsvKind::CHAR) {
         std::string text;
         if (!FromUtf8(cell, text)) return "a character the PC cannot show";
-        size_t room = field.kind == CsvKind::Text ? field.width - 1 : 1;
+        size_t room = field.kind == CsvKind::TEXT ? field.width - 1 : 1;
         if (text.size() > room) return "longer than " + std::to_string(room) + " characters";
         if (text.find('\0') != std::string::npos) return "a NUL character";
         std::memcpy(at, text.data(), text.size());
@@ -171,7 +171,7 @@ std::string StoreCell(const std::string& cell, const CsvField& field, char* reco
         return Format("%lld does not fit: %lld to %lld", *number, field.bounds.low,
                       field.bounds.high);
     }
-    if (field.kind == CsvKind::Int16) {
+    if (field.kind == CsvKind::INT16) {
         int16_t value = static_cast<int16_t>(*number);
         std::memcpy(at, &value, sizeof value);
     } else {

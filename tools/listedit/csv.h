@@ -18,7 +18,7 @@
 
 namespace listedit {
 
-enum class CsvKind { Text, Char, Int16, Int32 };
+enum class CsvKind { TEXT, CHAR, INT16, INT32 };
 
 struct CsvField {
     const char* name;  // the column's heading
