@@ -19,9 +19,9 @@
 #include <cwchar>
 #include <deque>
 
-#include "door/pctext.h"
 #include "door/screen.h"
 #include "door/terminal.h"
+#include "platform/pctext.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ Palette palette = Palette::kMono;
 int cursor_shown = -1;
 uint64_t drawn_generation = 0;
 bool full_redraw = true;
-UICell shown[UIRows][UICols];
+UICell shown[UI_ROWS][UI_COLS];
 std::deque<int> keys;
 
 bool pair_zero_used = false;  // too few pairs: pair 0 serves light grey on black
@@ -444,8 +444,8 @@ void ConsoleRefresh() {
     uint64_t generation = UIGeneration();
     if (generation == drawn_generation && !full_redraw) return;
     if (full_redraw) clearok(curscr, TRUE);
-    int rows = LINES < UIRows ? LINES : UIRows;
-    int cols = COLS < UICols ? COLS : UICols;
+    int rows = LINES < UI_ROWS ? LINES : UI_ROWS;
+    int cols = COLS < UI_COLS ? COLS : UI_COLS;
     for (int r = 1; r <= rows; r++) {
         for (int c = 1; c <= cols; c++) {
             UICell cell = UICellAt(r, c);

@@ -10,8 +10,8 @@
 #include <ctime>
 #include <vector>
 
-#include "door/files.h"
-#include "door/pctext.h"
+#include "platform/files.h"
+#include "platform/pctext.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "door/clock.h"
 #include "door/line_internal.h"
-#include "door/pctext.h"
 #include "door/terminal.h"
 #include "door/wait.h"
+#include "platform/clock.h"
+#include "platform/pctext.h"
 
 int16_t port_open = 0;
 

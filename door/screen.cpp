@@ -14,7 +14,7 @@ int UIBack = 0;
 
 namespace {
 
-UICell grid[UIRows][UICols];
+UICell grid[UI_ROWS][UI_COLS];
 int cursor_row = 1;
 int cursor_col = 1;
 bool cursor_visible = true;
@@ -29,10 +29,10 @@ int Clamp(int v, int lo, int hi) {
 }
 
 bool ValidRect(int& top, int& left, int& bottom, int& right) {
-    top = Clamp(top, 1, UIRows);
-    bottom = Clamp(bottom, 1, UIRows);
-    left = Clamp(left, 1, UICols);
-    right = Clamp(right, 1, UICols);
+    top = Clamp(top, 1, UI_ROWS);
+    bottom = Clamp(bottom, 1, UI_ROWS);
+    left = Clamp(left, 1, UI_COLS);
+    right = Clamp(right, 1, UI_COLS);
     return top <= bottom && left <= right;
 }
 
@@ -45,7 +45,7 @@ void Changed() {
 void UIInitialize() {
     UIFore = 7;
     UIBack = 0;
-    UIFill(1, 1, UIRows, UICols, ' ', 7);
+    UIFill(1, 1, UI_ROWS, UI_COLS, ' ', 7);
     cursor_row = cursor_col = 1;
     cursor_visible = true;
     Changed();
@@ -60,17 +60,17 @@ void UIFill(int top, int left, int bottom, int right, int ch, int attr) {
 }
 
 void UIFillOne(int row, int col, int ch, int attr) {
-    if (row < 1 || row > UIRows || col < 1 || col > UICols) return;
+    if (row < 1 || row > UI_ROWS || col < 1 || col > UI_COLS) return;
     grid[row - 1][col - 1] = UICell{static_cast<uint8_t>(ch), static_cast<uint8_t>(attr)};
     Changed();
 }
 
 void UIOutStr(int row, int col, const char* s) {
-    if (row < 1 || col < 1 || col > UICols) return;
+    if (row < 1 || col < 1 || col > UI_COLS) return;
     // Characters run on along the row and into the rows below, as in video memory.
-    int offset = (row - 1) * UICols + (col - 1);
-    for (; *s && offset < UIRows * UICols; s++, offset++)
-        grid[offset / UICols][offset % UICols].ch = static_cast<uint8_t>(*s);
+    int offset = (row - 1) * UI_COLS + (col - 1);
+    for (; *s && offset < UI_ROWS * UI_COLS; s++, offset++)
+        grid[offset / UI_COLS][offset % UI_COLS].ch = static_cast<uint8_t>(*s);
     Changed();
 }
 
@@ -96,14 +96,14 @@ void UIMove(int top, int left, int bottom, int right, int newtop, int newleft) {
     int rows = bottom - top + 1;
     int cols = right - left + 1;
     // Copy through a scratch rectangle so overlapping moves never smear.
-    static UICell scratch[UIRows * UICols];
+    static UICell scratch[UI_ROWS * UI_COLS];
     UISave(top, left, bottom, right, scratch);
     for (int r = 0; r < rows; r++) {
         int tr = newtop + r;
-        if (tr < 1 || tr > UIRows) continue;
+        if (tr < 1 || tr > UI_ROWS) continue;
         for (int c = 0; c < cols; c++) {
             int tc = newleft + c;
-            if (tc < 1 || tc > UICols) continue;
+            if (tc < 1 || tc > UI_COLS) continue;
             grid[tr - 1][tc - 1] = scratch[r * cols + c];
         }
     }
@@ -118,14 +118,14 @@ void UIPutc(int ch) {
                 col--;
             } else if (row > 1) {
                 row--;
-                col = UICols;
+                col = UI_COLS;
             }
             break;
         case 10:
             if (row == 23) {
-                UIMove(2, 1, 23, UICols, 1, 1);
-                UIFill(23, 1, 23, UICols, ' ', 7);
-            } else if (row < UIRows) {
+                UIMove(2, 1, 23, UI_COLS, 1, 1);
+                UIFill(23, 1, 23, UI_COLS, ' ', 7);
+            } else if (row < UI_ROWS) {
                 row++;
             }
             break;
@@ -135,7 +135,7 @@ void UIPutc(int ch) {
         default:
             grid[row - 1][col - 1] =
                 UICell{static_cast<uint8_t>(ch), static_cast<uint8_t>(UIBack * 16 + UIFore)};
-            if (col < UICols) {
+            if (col < UI_COLS) {
                 col++;
             } else {
                 cursor_row = row;
@@ -152,8 +152,8 @@ void UIPutc(int ch) {
 }
 
 void UICursorMove(int row, int col) {
-    cursor_row = Clamp(row, 1, UIRows);
-    cursor_col = Clamp(col, 1, UICols);
+    cursor_row = Clamp(row, 1, UI_ROWS);
+    cursor_col = Clamp(col, 1, UI_COLS);
     Changed();
 }
 
@@ -265,7 +265,7 @@ int UIGetKey() {
 }
 
 UICell UICellAt(int row, int col) {
-    if (row < 1 || row > UIRows || col < 1 || col > UICols) return UICell{' ', 7};
+    if (row < 1 || row > UI_ROWS || col < 1 || col > UI_COLS) return UICell{' ', 7};
     return grid[row - 1][col - 1];
 }
 

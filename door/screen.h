@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int UIRows = 25;
-constexpr int UICols = 80;
+constexpr int UI_ROWS = 25;
+constexpr int UI_COLS = 80;
 
 struct UICell {
     uint8_t ch;

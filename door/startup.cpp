@@ -14,7 +14,6 @@
 #include <ctime>
 #include <string>
 
-#include "door/clock.h"
 #include "door/console.h"
 #include "door/dropfile.h"
 #include "door/line.h"
@@ -23,6 +22,7 @@
 #include "door/sysop.h"
 #include "door/terminal.h"
 #include "door/wait.h"
+#include "platform/clock.h"
 
 char TDUserName[81] = "";
 char TDUserFirstName[81] = "";

@@ -14,13 +14,13 @@
 #include <cstring>
 #include <string>
 
-#include "door/clock.h"
 #include "door/console.h"
 #include "door/line.h"
 #include "door/screen.h"
 #include "door/startup.h"
 #include "door/terminal.h"
 #include "door/wait.h"
+#include "platform/clock.h"
 
 int16_t statusline = 1;
 int16_t help = 0;
@@ -40,8 +40,8 @@ constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
 // Copies of the whole local screen kept while the shell or the chat has it.
-UICell videobuffer[UIRows * UICols];
-UICell chatbuffer[UIRows * UICols];
+UICell videobuffer[UI_ROWS * UI_COLS];
+UICell chatbuffer[UI_ROWS * UI_COLS];
 
 bool CallerConnected() {
     return TDBaudRate != 0;
@@ -51,7 +51,7 @@ bool CallerConnected() {
 // into the next row.
 void StatusText(int row, int col, const char* text) {
     if (col < 1) col = 1;
-    std::string cut(text, strnlen(text, UICols - col + 1));
+    std::string cut(text, strnlen(text, UI_COLS - col + 1));
     UIOutStr(row, col, cut.c_str());
 }
 
@@ -117,9 +117,9 @@ int Resendable(uint8_t ch) {
 void ResendScreen(const UICell* copy, int last_row, int last_col) {
     int previous = 0;
     for (int row = 1; row <= last_row; row++) {
-        int end = row == last_row ? last_col : UICols;
+        int end = row == last_row ? last_col : UI_COLS;
         for (int col = 1; col <= end; col++) {
-            UICell cell = copy[(row - 1) * UICols + (col - 1)];
+            UICell cell = copy[(row - 1) * UI_COLS + (col - 1)];
             if (TDAnsiColor && cell.attr != previous) {
                 char sequence[16];
                 TDPrintf("%s", TDAttrSequence(cell.attr, sequence));
@@ -208,7 +208,7 @@ void TDStatusLine() {
     if (!statusline) return;
     int row = UICursorRow(), col = UICursorColumn();
     UICursorOff();
-    UIFill(24, 1, 25, UICols, ' ', 0x70);
+    UIFill(24, 1, 25, UI_COLS, ' ', 0x70);
     if (help)
         DrawKeyHelp();
     else
@@ -249,11 +249,11 @@ int TDSysopKey() {
 void SysopShell() {
     int fore = UIFore, back = UIBack;
     int row = UICursorRow(), col = UICursorColumn();
-    UISave(1, 1, UIRows, UICols, videobuffer);
+    UISave(1, 1, UI_ROWS, UI_COLS, videobuffer);
     TDSetColor(14, 0);
     TDPuts("\nYour sysop has dropped to DOS.....\n");
     std::string directory = CurrentDirectory();
-    UIFill(1, 1, UIRows, UICols, ' ', 7);
+    UIFill(1, 1, UI_ROWS, UI_COLS, ' ', 7);
     UICursorMove(1, 1);
     const char* note = "Type EXIT to return to the door.....\n";
     LocalPuts(note);
@@ -273,7 +273,7 @@ void SysopShell() {
     }
     if (!directory.empty() && chdir(directory.c_str()) != 0)
         perror(directory.c_str());  // the game directory is gone: later opens will say so
-    UIRestore(1, 1, UIRows, UICols, videobuffer);
+    UIRestore(1, 1, UI_ROWS, UI_COLS, videobuffer);
     UICursorMove(row, col);
     RestoreScreen(videobuffer, fore, back, row, col);
 }
@@ -336,16 +336,16 @@ void ChatActivate(ChatSide& side, ChatSide*& current) {
 
 // The window is full: its last four rows move to its top and typing goes on below them.
 void ChatScroll(ChatSide& side) {
-    UICell kept[4][UICols];
+    UICell kept[4][UI_COLS];
     for (int i = 0; i < 4; i++)
-        for (int col = 1; col <= UICols; col++)
+        for (int col = 1; col <= UI_COLS; col++)
             kept[i][col - 1] = UICellAt(side.bottom - 3 + i, col);
     TDGotoXY(1, side.top);
     for (int i = 0; i < 10; i++) TDPuts("\x1b[K\n");
     TDSetColor(side.colour, 0);
     for (int i = 0; i < 4; i++) {
         TDGotoXY(1, side.top + i);
-        int end = UICols - 1;
+        int end = UI_COLS - 1;
         while (end > 0 && kept[i][end - 1].ch == ' ') end--;
         for (int col = 1; col <= end; col++) TDPutch(Resendable(kept[i][col - 1].ch));
     }
@@ -366,11 +366,11 @@ void ChatWrap(ChatSide& side, int key) {
         return;
     }
     int blank = 0;
-    for (int col = 1; col < UICols; col++)
+    for (int col = 1; col < UI_COLS; col++)
         if (UICellAt(side.row, col).ch == ' ') blank = col;
     std::string word;
     if (blank) {
-        for (int col = blank + 1; col < UICols; col++)
+        for (int col = blank + 1; col < UI_COLS; col++)
             word += static_cast<char>(UICellAt(side.row, col).ch);
         for (size_t i = 0; i <= word.size(); i++) TDPuts("\b \b");
     }
@@ -384,14 +384,14 @@ void ChatSplitKey(ChatSide& side, ChatSide*& current, int key) {
     key = ChatEditKey(key);
     if (key != kEnter && key != kBackspace && !ChatPrintable(key)) return;
     ChatActivate(side, current);
-    if (key == kEnter || (key == ' ' && side.col == UICols - 1)) {
+    if (key == kEnter || (key == ' ' && side.col == UI_COLS - 1)) {
         ChatNewRow(side);
     } else if (key == kBackspace) {
         if (side.col > 1) {
             TDPuts("\b \b");
             side.col--;
         }
-    } else if (side.col >= UICols) {
+    } else if (side.col >= UI_COLS) {
         ChatWrap(side, key);
     } else {
         TDPutch(key);
@@ -403,7 +403,7 @@ void ChatSplitScreen() {
     TDPutch(12);
     TDSetColor(14, 0);
     TDGotoXY(1, 11);
-    for (int i = 0; i < UICols; i++) TDPutch(205);
+    for (int i = 0; i < UI_COLS; i++) TDPutch(205);
     TDGotoXY(33, 11);
     TDPuts("[");
     TDSetColor(10, 0);
@@ -424,14 +424,15 @@ void ChatSplitScreen() {
 
 // Line mode at column 80: the word being typed moves whole to a new line.
 void ChatLineWrap() {
-    if (UICursorColumn() != UICols) return;
+    if (UICursorColumn() != UI_COLS) return;
     int row = UICursorRow();
     int blank = 0;
-    for (int col = 2; col < UICols; col++)
+    for (int col = 2; col < UI_COLS; col++)
         if (UICellAt(row, col).ch == ' ') blank = col;
     if (!blank) return;
     std::string word;
-    for (int col = blank + 1; col < UICols; col++) word += static_cast<char>(UICellAt(row, col).ch);
+    for (int col = blank + 1; col < UI_COLS; col++)
+        word += static_cast<char>(UICellAt(row, col).ch);
     for (size_t i = 0; i < word.size(); i++) TDPuts("\b \b");
     // Without a word to carry, the blank already ends the row.
     TDPuts(word.empty() ? "\n" : " \n");
@@ -479,7 +480,7 @@ void TDChat() {
     chat = 1;
     int row = UICursorRow(), col = UICursorColumn();
     int fore = TDGetForeground(), back = TDGetBackground();
-    UISave(1, 1, UIRows, UICols, chatbuffer);
+    UISave(1, 1, UI_ROWS, UI_COLS, chatbuffer);
     if (TDAnsiColor) {
         ChatSplitScreen();
         chat = 0;

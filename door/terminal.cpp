@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "door/clock.h"
 #include "door/console.h"
-#include "door/files.h"
 #include "door/line.h"
 #include "door/screen.h"
 #include "door/sysop.h"
 #include "door/wait.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 int16_t TDAnsiColor = 1;
 int32_t TDBaudRate = 0;

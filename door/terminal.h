@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/pctext.h"
+#include "platform/pctext.h"
 
 extern int16_t TDAnsiColor;
 extern int32_t TDBaudRate;

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "door/clock.h"
 #include "door/console.h"
 #include "door/line.h"
 #include "door/terminal.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 #include "tests/harness/gamedir.h"
 
 namespace soaking {

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/arena/challenge.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
-#include "game/core/news.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/encounters/encounters.h"
-#include "game/mail/mailbox.h"
 #include "game/multinode/presence.h"
-#include "game/town/prices.h"
+#include "game/store/challenge.h"
+#include "game/store/globals.h"
+#include "game/store/mailbox.h"
+#include "game/store/news.h"
+#include "game/store/prices.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/town.h"
 
 namespace {
@@ -354,7 +354,7 @@ void PlaceBet(char side) {
     }
     DMK.bet = static_cast<int32_t>(std::min<int64_t>(int64_t{DMK.bet} + stake, INT32_MAX));
     DMK.coins -= static_cast<uint32_t>(stake);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     TDSetColor(14, 0);
     TDPrintf("\n%s your winnings, if any, will be placed in the bank.\n", OwnName().c_str());
     TDPuts("That is if your warrior wins.");

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "door/terminal.h"
-#include "game/core/globals.h"
+#include "game/store/globals.h"
 
 namespace {
 

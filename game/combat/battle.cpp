@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "door/files.h"
 #include "door/terminal.h"
 #include "game/combat/bar.h"
-#include "game/combat/dice.h"
-#include "game/combat/fight.h"
-#include "game/combat/pick.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/lists.h"
 #include "game/core/status.h"
+#include "game/store/dice.h"
+#include "game/store/fight.h"
+#include "game/store/globals.h"
+#include "game/store/lists.h"
+#include "game/store/pick.h"
+#include "platform/files.h"
 
 void look(enemy& monster) {
     look(monster, DMK.level);

@@ -5,15 +5,8 @@
 
 #include <cstdint>
 
-#include "game/core/records.h"
-
-// Results of battle().
-enum BattleResult : int16_t {
-    BATTLE_LOST = 0,          // the warrior ran, or was beaten
-    BATTLE_WON = 1,           // the monster was beaten and the reward added
-    BATTLE_SCHOOL_MAGIC = 2,  // Magic chosen before a master of the school
-    BATTLE_SCHOOL_RUN = 3,    // Run chosen before a master of the school
-};
+#include "game/store/fight.h"
+#include "game/store/records.h"
 
 // Fills `monster` with a monster for DMK.where and DMK.level from "ENEMY.LST". A list that
 // cannot be read, or a place whose slots are all empty, ends the game with exit code 3.

@@ -10,26 +10,26 @@
 #include <cstring>
 #include <string>
 
-#include "door/clock.h"
-#include "door/files.h"
 #include "door/startup.h"
 #include "door/terminal.h"
-#include "game/core/globals.h"
-#include "game/core/innrooms.h"
-#include "game/core/lists.h"
-#include "game/core/log.h"
 #include "game/core/menu.h"
 #include "game/core/newuser.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/core/sharedoor.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/multinode/presence.h"
+#include "game/store/globals.h"
+#include "game/store/innrooms.h"
+#include "game/store/lists.h"
+#include "game/store/log.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/inn.h"
 #include "game/town/town.h"
 #include "game/upkeep/maint.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -259,7 +259,7 @@ int welcome() {
 
 int quit() {
     SetWhere(WHERE_QUITTING);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     if (!menusys("quit1")) {
         TDSetColor(14, 0);
         TDClrScr();
@@ -289,7 +289,7 @@ void out() {
     std::string rank_failed = RankFile();
     int rank_error = errno;
     LocalOnly("\nRemoving player files...");
-    if (PlayerLoaded) pwrite(DMK);
+    if (PlayerLoaded) roster::pwrite(DMK);
     if (RIP) TDPuts("\n!|*|#|#|#");
     if (PlayerLoaded) RemoveNodeFiles(DMK.record);
     TDFlush();

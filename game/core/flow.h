@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // Runs the whole call of dmk2 (the door start-up included) and returns the exit code of a
 // normal end of play.

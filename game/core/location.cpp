@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void Visit(const Location& place) {
     while (!DONE) {
         if (!place.sets_place_once) SetWhere(place.where);
         if (place.writes_record) {
-            pwrite(DMK);
+            roster::pwrite(DMK);
             if (SlainElsewhere()) break;
         }
         if (place.each_pass) {

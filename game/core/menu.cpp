@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "door/files.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/share.h"
 #include "game/core/status.h"
+#include "game/store/globals.h"
+#include "game/store/share.h"
+#include "platform/files.h"
 
 namespace {
 

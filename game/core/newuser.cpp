@@ -8,11 +8,11 @@
 #include "door/startup.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
 #include "game/core/status.h"
 #include "game/multinode/presence.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
 
 namespace {
 

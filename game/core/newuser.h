@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // Finds the caller's warrior by his user name on this board, or creates one; 1 when the
 // current record is loaded, 0 when the caller gave up creating a warrior.

@@ -1,7 +1,7 @@
 #include "game/core/sharedoor.h"
 
 #include "door/terminal.h"
-#include "game/core/share.h"
+#include "game/store/share.h"
 
 namespace {
 

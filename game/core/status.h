@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/news.h"
-#include "game/core/records.h"
+#include "game/store/news.h"
+#include "game/store/records.h"
 
 // The stats screen of the current warrior; ends with the key-wait.
 void you();

@@ -8,12 +8,12 @@
 
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/combat/dice.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/lists.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
+#include "game/store/dice.h"
+#include "game/store/globals.h"
+#include "game/store/lists.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ void Prostitute() {
         TDPrintf("A quick slap to the side of the head and you loose %ld hitpoints!\n\n",
                  static_cast<long>(slap));
         DMK.hitpoints -= slap;
-        pwrite(DMK);
+        roster::pwrite(DMK);
         keywait();
         return;
     }
@@ -361,6 +361,6 @@ void pickpocket() {
     DMK.weapond = DMK.weapons = DMK.weaponb = 0;
     std::memset(DMK.weapon, 0, sizeof DMK.weapon);
     std::strcpy(DMK.weapon, "Hands");
-    pwrite(DMK);
+    roster::pwrite(DMK);
     keywait();
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/records.h"
-#include "game/encounters/chance.h"
+#include "game/store/chance.h"
+#include "game/store/records.h"
 
 inline constexpr int HINT_COUNT = 6;          // hints of "HINTS.LST" that are told
 inline constexpr int HINT_WIDTH = 75;         // characters of a hint that are told

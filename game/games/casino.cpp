@@ -6,13 +6,13 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
 #include "game/encounters/encounters.h"
-#include "game/town/prices.h"
+#include "game/store/globals.h"
+#include "game/store/prices.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "game/town/wharf.h"
 
 bool WagerCovered(uint32_t coins, int64_t wager) {
@@ -302,7 +302,7 @@ int gamble() {
     wheels = {};
     while (!DONE) {
         SetWhere(WHERE_CASINO);
-        pwrite(DMK);
+        roster::pwrite(DMK);
         if (SlainElsewhere()) break;
         ShowCasinoMenu();
         int key = MenuKey();

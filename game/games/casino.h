@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // Number Guess and Pick Three are refused once the day's count passes this ...
 inline constexpr int CASINO_TABLE_GAMES = 15;

@@ -8,11 +8,11 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
 #include "game/encounters/encounters.h"
+#include "game/store/globals.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 
 GypsyOffers DrawGypsyOffers(int16_t level) {
     GypsyOffers offers{};
@@ -101,7 +101,7 @@ void Deal(const GypsyOffers& offers) {
 
 void gypsy() {
     SetWhere(WHERE_GYPSY);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     MT("Gypsy chance meeting");
     TDSetColor(2, 0);
     TDPuts("So my good fellow, have any artifacts to do some dealing ? ");

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // What the gypsy offers for two artifacts, drawn afresh at each meeting.
 struct GypsyOffers {

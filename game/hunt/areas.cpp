@@ -8,11 +8,11 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/hunt/hunt.h"
 #include "game/keep/keep.h"
+#include "game/store/globals.h"
 #include "game/town/healers.h"
 #include "game/town/town.h"
 

@@ -4,10 +4,10 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
 #include "game/hunt/hunt.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void camp() {
         return;
     }
     SetWhere(WHERE_CAMP);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     TDSetColor(11, 0);
     TDPuts("\n\nBeing tired and not wanting to call attention to yourself,\n");
     TDPuts("you decide to spend the night outside of town.\n\n");

@@ -7,10 +7,10 @@
 #include "door/terminal.h"
 #include "game/combat/battle.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
 #include "game/encounters/encounters.h"
 #include "game/hunt/areas.h"
+#include "game/store/globals.h"
 #include "game/town/healers.h"
 
 std::optional<int16_t> DeepHuntLevel(int16_t level) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // A deep hunt meets the monsters of this many levels higher ...
 inline constexpr int16_t DEEP_HUNT_RISE = 3;

@@ -11,14 +11,14 @@
 #include "door/terminal.h"
 #include "game/combat/battle.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/lists.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
-#include "game/town/prices.h"
+#include "game/store/globals.h"
+#include "game/store/lists.h"
+#include "game/store/prices.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/town.h"
 
 namespace {
@@ -128,7 +128,7 @@ void NoticeToOverlord(int record, const char* text) {
 // holds the Overlord.
 int64_t GiveToOverlord(int record, uint32_t amount) {
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    pwrite(DMK);  // the purse as it stands now, other nodes' changes included
+    roster::pwrite(DMK);  // the purse as it stands now, other nodes' changes included
     amount = std::min(amount, uint32_t{DMK.coins});
     int64_t moved = -1;
     // The Overlord's date stays: a gift is no play of his.
@@ -141,7 +141,7 @@ int64_t GiveToOverlord(int record, uint32_t amount) {
     });
     if (moved <= 0) return moved;
     DMK.coins -= static_cast<uint32_t>(moved);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     return moved;
 }
 
@@ -175,7 +175,7 @@ void Donate() {
     char typed[20] = "";
     TDGets(typed, sizeof typed);
     const int64_t offered = TypedNumber(typed);
-    pwrite(DMK);  // the purse as it stands now, other nodes' changes included
+    roster::pwrite(DMK);  // the purse as it stands now, other nodes' changes included
     char text[96];
     switch (JudgeDonation(DMK.coins, offered)) {
         case Donation::BACKED_OUT:

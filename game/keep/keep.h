@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/core/location.h"
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // The most-wanted resident and his reward, as two numbers on two lines.
 inline constexpr const char* WANTED_FILE = "WANTED.DAT";

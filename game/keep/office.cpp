@@ -9,14 +9,14 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/mail/mail.h"
-#include "game/town/prices.h"
+#include "game/store/globals.h"
+#include "game/store/prices.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ enum class Demotion { DONE, TITLE_GONE, TOO_POOR, RESIDENT_GONE };
 Demotion PaidDemotion(const play& chosen, int64_t cost) {
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     if (!StillOverlord()) return Demotion::TITLE_GONE;
-    pwrite(DMK);  // the purse as it stands now, other nodes' changes included
+    roster::pwrite(DMK);  // the purse as it stands now, other nodes' changes included
     if (cost > DMK.coins) return Demotion::TOO_POOR;
     // The resident's date stays: a demotion is no play of his, and his next call still
     // starts a new day.
@@ -156,7 +156,7 @@ Demotion PaidDemotion(const play& chosen, int64_t cost) {
     });
     if (!demoted) return Demotion::RESIDENT_GONE;
     DMK.coins -= static_cast<uint32_t>(cost);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     return Demotion::DONE;
 }
 
@@ -224,7 +224,7 @@ void PutOnWanted(const play& resident) {
     TDGets(typed, sizeof typed);
     const int64_t offered = TypedNumber(typed);
     if (!StillOverlord()) return;  // the office sees him out
-    pwrite(DMK);                   // the purse as it stands now, other nodes' changes included
+    roster::pwrite(DMK);           // the purse as it stands now, other nodes' changes included
     switch (JudgeWantedOffer(DMK.coins, offered)) {
         case WantedOffer::CANCELLED:
             return;
@@ -235,7 +235,7 @@ void PutOnWanted(const play& resident) {
             break;
     }
     DMK.coins -= static_cast<uint32_t>(offered);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     const std::string lord = Shown(DMK.name);
     char text[96];
     snprintf(text, sizeof text, "The OverLord %s has made %s the most wanted!", lord.c_str(),
@@ -303,7 +303,7 @@ void omenu() {
     const int residents = static_cast<int>(RosterLoad().size());
     while (!DONE) {
         SetWhere(WHERE_OFFICE);
-        pwrite(DMK);
+        roster::pwrite(DMK);
         if (SlainElsewhere()) return;
         if (!StillOverlord()) {
             TitleGone();

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "game/core/globals.h"
-#include "game/core/roster.h"
 #include "game/keep/keep.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
 
 namespace {
 

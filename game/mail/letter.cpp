@@ -7,10 +7,10 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/share.h"
 #include "game/mail/mail.h"
+#include "game/store/globals.h"
+#include "game/store/share.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/rivals/duel.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/town.h"
 
 // ---------------------------------------------------------------------------------------

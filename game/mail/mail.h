@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/mail/mailbox.h"
+#include "game/store/mailbox.h"
 
 // The letter editor: at most 20 lines, a line wraps when it holds more than 75
 // characters, and a word of up to 19 characters is carried to the next line.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/multinode/nodefiles.h"
+#include "game/store/nodefiles.h"
 
 // Announces the current warrior on this node: creates N.MUL holding his name and keeps it
 // open under a lock until the program ends.

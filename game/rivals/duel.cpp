@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "game/combat/dice.h"
-#include "game/core/globals.h"
+#include "game/store/dice.h"
+#include "game/store/globals.h"
 
 int32_t ResidentBlow(const play& attacker, const play& defender) {
     int32_t blow = DiceThrow(attacker.weapond, attacker.weapons);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // The blow of `attacker` on `defender`: his weapon dice, less the defender's armour dice,
 // plus his weapon bonus less the defender's armour bonus; 0 when that is not above 0.

@@ -9,13 +9,13 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
 #include "game/keep/keep.h"
 #include "game/multinode/presence.h"
 #include "game/rivals/rivals.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
 #include "game/town/town.h"
 
 namespace {

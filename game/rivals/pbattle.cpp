@@ -6,20 +6,20 @@
 #include <cstring>
 #include <string>
 
-#include "door/files.h"
 #include "door/terminal.h"
 #include "game/combat/bar.h"
-#include "game/combat/dice.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/mail/mail.h"
 #include "game/rivals/duel.h"
 #include "game/rivals/rivals.h"
+#include "game/store/dice.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ int16_t Victory(Duel& duel) {
         TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
     if (totals.experience_capped)
         TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
-    pwrite(DMK);
+    roster::pwrite(DMK);
     ShareClose(roster);
     unsigned long received = static_cast<unsigned long>(spoils.coins) +
                              static_cast<unsigned long>(reward) +
@@ -217,7 +217,7 @@ int16_t Defeat(Duel& duel) {
     happen(news);
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);  // as in a victory
     Spoils spoils = Forfeit(DMK);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     RewardOpponent(opponent, spoils);
     ShareClose(roster);
     keywait();

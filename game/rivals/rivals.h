@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // Kinds of fight for pbattle.
 inline constexpr char FIGHT_CHALLENGE = 'C';  // the arena's challenge: nobody runs

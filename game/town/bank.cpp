@@ -12,14 +12,14 @@
 #include "door/terminal.h"
 #include "game/combat/battle.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
+#include "game/store/globals.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/town.h"
 
 uint64_t HoldUpHaul(const char* robber) {
@@ -222,7 +222,7 @@ void RepayLoan() {
 // ever sees the coins in both accounts or in neither. Returns the coins moved.
 uint32_t SendCoins(int32_t record, const char* name, uint32_t amount) {
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    pwrite(DMK);  // the balance as it stands now, other nodes' changes included
+    roster::pwrite(DMK);  // the balance as it stands now, other nodes' changes included
     amount = std::min(amount, uint32_t{DMK.coinbank});
     uint32_t moved = 0;
     // The recipient's date stays: coins sent to him are no play of his, and his next call
@@ -234,7 +234,7 @@ uint32_t SendCoins(int32_t record, const char* name, uint32_t amount) {
         return moved > 0;
     });
     DMK.coinbank -= moved;
-    pwrite(DMK);
+    roster::pwrite(DMK);
     return moved;
 }
 
@@ -314,7 +314,7 @@ void HoldUp() {
     uint64_t haul = HoldUpHaul(name.c_str());
     DMK.coins = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{DMK.coins} + haul, TOWN_CEILING));
     // His own share came out of his stored record: the write merges it with the haul.
-    pwrite(DMK);
+    roster::pwrite(DMK);
     TDSetColor(10, 0);
     TDPrintf("You gained %lu coins for the hold up.\n\n", static_cast<unsigned long>(haul));
     News(" has successfully robbed the bank!");

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "game/core/records.h"
-#include "game/town/banking.h"
+#include "game/store/banking.h"
+#include "game/store/records.h"
 
 // A robber's take after beating the guard: every resident's stored record but the purged
 // slots loses a share of his carried coins, the robber's own record included, and gets the

@@ -6,9 +6,9 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/store/globals.h"
 #include "game/town/town.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // cost more.
 #pragma once
 
-#include "game/town/healing.h"
+#include "game/store/healing.h"
 
 // The town healers, entered from the town.
 void healers();

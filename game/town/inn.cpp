@@ -6,19 +6,19 @@
 #include <cerrno>
 #include <string>
 
-#include "door/files.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/innrooms.h"
 #include "game/core/location.h"
-#include "game/core/log.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/rivals/rivals.h"
-#include "game/town/prices.h"
+#include "game/store/globals.h"
+#include "game/store/innrooms.h"
+#include "game/store/log.h"
+#include "game/store/prices.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/town.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void GetRoom() {
     TDPuts("\nHave a good rest. You'll be safe here unless\n");
     TDPuts("someone happens to pick the lock on your room.\n\n");
     DMK.coins = PurseAfter(DMK.coins, -price);
-    pwrite(DMK);  // asleep at the inn, paid, even if the line drops now
+    roster::pwrite(DMK);  // asleep at the inn, paid, even if the line drops now
     keywait();
     DONE = 1;
 }

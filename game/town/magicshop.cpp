@@ -7,13 +7,13 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/lists.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
-#include "game/core/records.h"
-#include "game/core/roster.h"
-#include "game/town/prices.h"
+#include "game/store/globals.h"
+#include "game/store/lists.h"
+#include "game/store/prices.h"
+#include "game/store/records.h"
+#include "game/store/roster.h"
 #include "game/town/wharf.h"
 
 namespace {

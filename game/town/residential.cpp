@@ -1,7 +1,7 @@
 // The residential district: resident fights, the neighbourhoods, the housing authority
 // and the visitors' centre, each adding its own key as it is built.
-#include "game/core/globals.h"
 #include "game/core/location.h"
+#include "game/store/globals.h"
 #include "game/town/town.h"
 
 namespace {

@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "door/files.h"
 #include "door/terminal.h"
 #include "game/combat/battle.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/town.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ void Thrown(int16_t result) {
         TDPuts("he throws you out into the street.\n\n");
     }
     FailTrial(DMK, result);
-    pwrite(DMK);
+    roster::pwrite(DMK);
 }
 
 void Trial() {

@@ -3,7 +3,7 @@
 // him for the rest of the day.
 #pragma once
 
-#include "game/town/training.h"
+#include "game/store/training.h"
 
 // The school, entered from the town.
 void school();

@@ -7,16 +7,16 @@
 
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
 #include "game/core/newuser.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/core/status.h"
 #include "game/encounters/encounters.h"
 #include "game/games/talk.h"
-#include "game/town/prices.h"
+#include "game/store/globals.h"
+#include "game/store/prices.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "game/town/town.h"
 
 int64_t AlePrice(int16_t level) {
@@ -120,7 +120,7 @@ void Ale() {
         TDPuts("Your head feels so heavy...the room spins out of control...\n");
         TDPrintf("You awake with a throbing head and no %s armour\n", armour.c_str());
         TDPuts("or coin purse!.\n\n");
-        pwrite(DMK);
+        roster::pwrite(DMK);
         keywait();
         return;
     }
@@ -152,7 +152,7 @@ void Food() {
         TDPuts("Food churning up through your mouth and nose...the awfull smell\n");
         TDPrintf("of bile...then BLACK...When you awake your %s is missing\n", weapon.c_str());
         TDPuts("along with your coin purse!\n\n");
-        pwrite(DMK);
+        roster::pwrite(DMK);
         keywait();
         return;
     }
@@ -217,7 +217,7 @@ NameVerdict TakeName(const char* name, int64_t price) {
     if (verdict != NAME_FREE) return verdict;
     CopyText(DMK.name, sizeof DMK.name, name);
     DMK.coins = PurseAfter(DMK.coins, -price);
-    pwrite(DMK);
+    roster::pwrite(DMK);
     return NAME_FREE;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/core/location.h"
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // Prices for a warrior of `level`.
 int64_t AlePrice(int16_t level);   // 100 a level and 100 more

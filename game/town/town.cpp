@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/location.h"
 #include "game/games/gypsy.h"
+#include "game/store/globals.h"
 
 namespace {
 

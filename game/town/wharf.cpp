@@ -3,7 +3,7 @@
 // streets (game/encounters/streets.cpp).
 #include "game/town/wharf.h"
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 #include "game/town/town.h"
 
 namespace {

@@ -3,16 +3,16 @@
 #include <cerrno>
 #include <string>
 
-#include "door/clock.h"
 #include "door/terminal.h"
-#include "game/arena/challenge.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
 #include "game/rivals/rivals.h"
-#include "game/upkeep/upkeep.h"
+#include "game/store/challenge.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
+#include "game/store/upkeep.h"
+#include "platform/clock.h"
 
 namespace {
 

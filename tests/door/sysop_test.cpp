@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "door/clock.h"
 #include "door/console.h"
 #include "door/line.h"
 #include "door/screen.h"
 #include "door/startup.h"
 #include "door/terminal.h"
+#include "platform/clock.h"
 #include "tests/door/console_fixture.h"
 
 namespace {

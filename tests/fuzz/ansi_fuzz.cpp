@@ -13,7 +13,7 @@ namespace {
 
 void CheckScreenState(size_t at) {
     int row = UICursorRow(), col = UICursorColumn();
-    FUZZ_CHECK(row >= 1 && row <= 23 && col >= 1 && col <= UICols,
+    FUZZ_CHECK(row >= 1 && row <= 23 && col >= 1 && col <= UI_COLS,
                "cursor at row %d column %d after byte %zu", row, col, at);
     FUZZ_CHECK(UIFore >= 0 && UIFore <= 15 && UIBack >= 0 && UIBack <= 15,
                "colours %d on %d after byte %zu", UIFore, UIBack, at);
@@ -23,14 +23,14 @@ void CheckScreenState(size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TDResetState();
-    UICell status_rows[2 * UICols];
-    UISave(24, 1, 25, UICols, status_rows);
+    UICell status_rows[2 * UI_COLS];
+    UISave(24, 1, 25, UI_COLS, status_rows);
     for (size_t i = 0; i < size; i++) {
         TDLocalPutch(data[i]);
         CheckScreenState(i);
     }
-    UICell after[2 * UICols];
-    UISave(24, 1, 25, UICols, after);
+    UICell after[2 * UI_COLS];
+    UISave(24, 1, 25, UI_COLS, after);
     FUZZ_CHECK(memcmp(status_rows, after, sizeof after) == 0, "a status row was written");
     return 0;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/lists.h"
-#include "game/core/share.h"
+#include "game/store/lists.h"
+#include "game/store/share.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

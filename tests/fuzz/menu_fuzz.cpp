@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "door/files.h"
 #include "door/screen.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
 #include "game/core/menu.h"
+#include "game/store/globals.h"
+#include "platform/files.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool shown = ShowCodedText(text);
     FUZZ_CHECK(shown || text.find('@') != std::string::npos, "plain text called malformed");
     int row = UICursorRow(), col = UICursorColumn();
-    FUZZ_CHECK(row >= 1 && row <= 23 && col >= 1 && col <= UICols, "cursor at row %d column %d",
+    FUZZ_CHECK(row >= 1 && row <= 23 && col >= 1 && col <= UI_COLS, "cursor at row %d column %d",
                row, col);
     FUZZ_CHECK(UIFore >= 0 && UIFore <= 15 && UIBack >= 0 && UIBack <= 15, "colours %d on %d",
                UIFore, UIBack);

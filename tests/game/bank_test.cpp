@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/core/flow.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
 #include "game/mail/mail.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "roster_support.h"
 
 namespace {

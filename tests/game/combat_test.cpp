@@ -12,11 +12,11 @@
 #include "door/console.h"
 #include "door/screen.h"
 #include "game/combat/battle.h"
-#include "game/combat/dice.h"
-#include "game/combat/pick.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/random.h"
+#include "game/store/dice.h"
+#include "game/store/globals.h"
+#include "game/store/pick.h"
+#include "game/store/random.h"
 #include "tests/harness/gamedir.h"
 
 namespace {
@@ -236,22 +236,22 @@ TEST_F(CombatDirTest, LookEndsTheGameWhenNoMonsterCanBeFound) {
 // ---- The battle on the local screen ----
 
 // The text of a screen row, or `width` characters of it from `column`.
-std::string Row(int row, int column = 1, int width = UICols) {
+std::string Row(int row, int column = 1, int width = UI_COLS) {
     std::string text;
-    for (int col = column; col < column + width && col <= UICols; col++)
+    for (int col = column; col < column + width && col <= UI_COLS; col++)
         text += static_cast<char>(UICellAt(row, col).ch);
     return text;
 }
 
 bool ScreenHas(const std::string& text) {
-    for (int row = 1; row <= UIRows; row++)
+    for (int row = 1; row <= UI_ROWS; row++)
         if (Row(row).find(text) != std::string::npos) return true;
     return false;
 }
 
 int BarCells(int row) {
     int cells = 0;
-    for (int col = 1; col <= UICols; col++) cells += UICellAt(row, col).ch == 177;
+    for (int col = 1; col <= UI_COLS; col++) cells += UICellAt(row, col).ch == 177;
     return cells;
 }
 

@@ -9,8 +9,8 @@
 #include "door/startup.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/random.h"
+#include "game/store/globals.h"
+#include "game/store/random.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "door/console.h"
 #include "door/screen.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
+#include "game/store/globals.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "tests/game/roster_support.h"
 
 namespace {
@@ -160,9 +160,9 @@ class EncounterTest : public ::testing::Test {
     }
 
     static bool ScreenHas(const std::string& text) {
-        for (int row = 1; row <= UIRows; row++) {
+        for (int row = 1; row <= UI_ROWS; row++) {
             std::string line;
-            for (int col = 1; col <= UICols; col++)
+            for (int col = 1; col <= UI_COLS; col++)
                 line += static_cast<char>(UICellAt(row, col).ch);
             if (line.find(text) != std::string::npos) return true;
         }

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/log.h"
-#include "game/core/records.h"
-#include "game/core/roster.h"
+#include "game/store/log.h"
+#include "game/store/records.h"
+#include "game/store/roster.h"
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/roster.h"
 #include "game/rivals/rivals.h"
+#include "game/store/roster.h"
 #include "menus_fixture.h"
 #include "typed_keys.h"
 

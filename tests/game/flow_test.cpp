@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/records.h"
-#include "game/core/roster.h"
 #include "game/mail/mail.h"
+#include "game/store/records.h"
+#include "game/store/roster.h"
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"

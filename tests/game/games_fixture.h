@@ -12,9 +12,9 @@
 #include "door/screen.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
+#include "game/store/globals.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "tests/game/roster_support.h"
 
 class GamesTest : public ::testing::Test {
@@ -56,8 +56,8 @@ class GamesTest : public ::testing::Test {
 
     static std::string ScreenText() {
         std::string text;
-        for (int row = 1; row <= UIRows; row++) {
-            for (int col = 1; col <= UICols; col++)
+        for (int row = 1; row <= UI_ROWS; row++) {
+            for (int col = 1; col <= UI_COLS; col++)
                 text += static_cast<char>(UICellAt(row, col).ch);
             text += '\n';
         }

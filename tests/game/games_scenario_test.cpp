@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "game/core/random.h"
-#include "game/core/records.h"
-#include "game/core/roster.h"
+#include "game/store/random.h"
+#include "game/store/records.h"
+#include "game/store/roster.h"
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/globals.h"
-#include "game/core/lists.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
 #include "game/keep/keep.h"
+#include "game/store/globals.h"
+#include "game/store/lists.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "game/town/town.h"
 #include "tests/game/menus_fixture.h"
 

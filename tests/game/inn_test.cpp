@@ -6,8 +6,8 @@
 #include <string>
 
 #include "game/core/flow.h"
-#include "game/core/innrooms.h"
-#include "game/core/random.h"
+#include "game/store/innrooms.h"
+#include "game/store/random.h"
 #include "tests/game/roster_support.h"
 
 namespace {

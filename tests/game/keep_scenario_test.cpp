@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "game/core/records.h"
-#include "game/core/roster.h"
+#include "game/store/records.h"
+#include "game/store/roster.h"
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"

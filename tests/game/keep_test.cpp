@@ -9,8 +9,8 @@
 #include <string>
 
 #include "game/core/flow.h"
-#include "game/core/globals.h"
-#include "game/core/roster.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The readers of the sysop's list files: layouts against bytes written out by hand,
 // short and damaged files, names in any case, and a missing file.
-#include "game/core/lists.h"
+#include "game/store/lists.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "game/core/share.h"
+#include "game/store/share.h"
 #include "tests/game/roster_support.h"
 
 namespace {

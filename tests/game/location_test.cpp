@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "game/core/menu.h"
-#include "game/core/roster.h"
 #include "game/keep/keep.h"
 #include "game/mail/mail.h"
+#include "game/store/roster.h"
 #include "game/town/school.h"
 #include "game/town/town.h"
 #include "menus_fixture.h"
@@ -167,7 +167,7 @@ TEST_F(LocationTest, WhereAndTheRecordAtEveryPass) {
         DMK.record = 0;
         DMK.alive = ALIVE_YES;  // a dead warrior's pass would end the play
         SetWhere("Town Proper");
-        pwrite(DMK);
+        roster::pwrite(DMK);
         acted.clear();
         DONE = 0;
         Type("WCD");

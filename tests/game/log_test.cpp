@@ -2,7 +2,7 @@
 // checks, the deletions and the pages: every system call there can be made to fail, and a
 // failure either ends the game with exit code 3 and a line in the log, or is handled and
 // logged, never silent.
-#include "game/core/log.h"
+#include "game/store/log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/globals.h"
 #include "game/core/menu.h"
-#include "game/core/share.h"
 #include "game/multinode/presence.h"
+#include "game/store/globals.h"
+#include "game/store/share.h"
 #include "tests/game/menus_fixture.h"
 #include "tests/game/roster_support.h"
 

@@ -15,12 +15,12 @@
 #include <sstream>
 #include <string>
 
-#include "door/clock.h"
 #include "door/line.h"
 #include "door/screen.h"
 #include "door/terminal.h"
 #include "game/core/flow.h"
-#include "game/core/globals.h"
+#include "game/store/globals.h"
+#include "platform/clock.h"
 
 namespace menus_test {
 
@@ -106,7 +106,7 @@ class CallerTest : public ::testing::Test {
     // The local screen's text from (col, row) on, `length` characters.
     std::string ScreenText(int col, int row, int length) {
         std::string text;
-        for (int c = col; c < col + length && c <= UICols; c++)
+        for (int c = col; c < col + length && c <= UI_COLS; c++)
             text.push_back(static_cast<char>(UICellAt(row, c).ch));
         return text;
     }

@@ -1,7 +1,7 @@
 // Writes of records that several nodes change at once: the merge of the caller's own
 // record field by field, the own write that keeps what other nodes stored meanwhile, and
 // the read-modify-write of another resident's record.
-#include "game/core/merge.h"
+#include "game/store/merge.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "door/clock.h"
-#include "game/core/globals.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
+#include "game/store/globals.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
+#include "platform/clock.h"
 #include "tests/game/roster_support.h"
 
 namespace {
@@ -301,7 +301,7 @@ TEST_F(RecordWriteTest, OwnWriteKeepsWhatOthersStoredAndCountsItOnce) {
         p.coinbank += 700;
         return true;
     });
-    pwrite(DMK);
+    roster::pwrite(DMK);
     play stored = Stored(1);
     EXPECT_EQ(+stored.coins, 70u);
     EXPECT_EQ(+stored.coinbank, 700u);
@@ -310,14 +310,14 @@ TEST_F(RecordWriteTest, OwnWriteKeepsWhatOthersStoredAndCountsItOnce) {
     EXPECT_EQ(std::memcmp(&DMK, &stored, sizeof stored), 0);
 
     // The next writes merge against what was written, so nothing counts twice.
-    pwrite(DMK);
+    roster::pwrite(DMK);
     EXPECT_EQ(+Stored(1).coinbank, 700u);
     RosterUpdate(1, [](play& p) {
         p.coins += 5;
         return true;
     });
     DMK.experience += 1;
-    pwrite(DMK);
+    roster::pwrite(DMK);
     EXPECT_EQ(+Stored(1).coins, 75u);
     EXPECT_EQ(+Stored(1).coinbank, 700u);
     EXPECT_EQ(+Stored(1).experience, 11u);
@@ -336,7 +336,7 @@ TEST_F(RecordWriteTest, OwnWriteLeavesASlotThatIsNoLongerHis) {
     bytes.replace(309, 309, reinterpret_cast<const char*>(&newcomer), sizeof newcomer);
     WriteBytes(ROSTER_FILE, bytes);
     DMK.coins += 1;
-    pwrite(DMK);
+    roster::pwrite(DMK);
     EXPECT_EQ(ReadBytes(ROSTER_FILE), bytes);
 }
 

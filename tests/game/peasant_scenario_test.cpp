@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"

@@ -1,6 +1,6 @@
 // The wharf's arithmetic: trade-in offers, purses after a trade, bribes, the stocks'
 // numbering and the outfitter's prices, at the edges where sums used to wrap.
-#include "game/town/prices.h"
+#include "game/store/prices.h"
 
 #include <gtest/gtest.h>
 

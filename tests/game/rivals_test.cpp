@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/random.h"
-#include "game/core/roster.h"
 #include "game/rivals/duel.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "menus_fixture.h"
 #include "typed_keys.h"
 

@@ -1,6 +1,6 @@
 // The roster "PEOPLE.DAT": the record layout against bytes written out from the layout,
 // slots for new warriors, damaged records, lookups by name, and several nodes writing.
-#include "game/core/roster.h"
+#include "game/store/roster.h"
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "door/clock.h"
-#include "game/core/share.h"
+#include "game/store/share.h"
+#include "platform/clock.h"
 #include "tests/game/roster_support.h"
 
 namespace {
@@ -78,7 +78,7 @@ TEST_F(RosterTest, PwriteStampsTodayAndWritesOnlyItsSlot) {
     play resident;
     ASSERT_TRUE(RosterRead(3, resident));
     resident.coins = 0x01020304;
-    EXPECT_EQ(pwrite(resident), 1);
+    EXPECT_EQ(roster::pwrite(resident), 1);
 
     struct tm today = ClockLocalTime();
     GoldenRecord expected = GoldenNewWarrior(3, "Caller3", "Res3", "Home");
@@ -97,7 +97,7 @@ TEST_F(RosterTest, PwriteOfANumberOutsideTheTownEndsTheGame) {
     for (int number : {-1, ROSTER_MAX, 100000}) {
         play resident;
         NewWarrior(resident, number, "X", "Y", "Z");
-        EXPECT_EXIT(pwrite(resident), ::testing::ExitedWithCode(3), "") << number;
+        EXPECT_EXIT(roster::pwrite(resident), ::testing::ExitedWithCode(3), "") << number;
     }
     EXPECT_EQ(ReadBytes(ROSTER_FILE), Roster(2));
 }
@@ -251,7 +251,7 @@ TEST_F(RosterTest, NodesWaitForEachOtherAndNoneFails) {
             play resident;
             if (!RosterRead(n, resident)) _exit(1);
             resident.coins = 1000u * n;
-            pwrite(resident);
+            roster::pwrite(resident);
             _exit(0);
         }
         writers.push_back(pid);
@@ -285,7 +285,7 @@ TEST_F(RosterTest, AFailingPwriteEndsTheGameAndLeavesNoTornRecord) {
             NewWarrior(resident, 1, "Caller1", "Renamed", "Home");
             long start = ShareCallCount();
             ShareFailAfter(n);
-            pwrite(resident);
+            roster::pwrite(resident);
             _exit(ShareCallCount() - start < n ? 10 : 0);
         }
         int status = -1;

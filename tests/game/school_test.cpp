@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/combat/battle.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "menus_fixture.h"
 
 namespace {

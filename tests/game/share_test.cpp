@@ -1,7 +1,7 @@
 // The shared files between nodes: locks held while open, the one-step wait and open with
 // its countdown in real seconds, holds on a span of bytes, nested opens of one node, and
 // writes that fail part of the way.
-#include "game/core/share.h"
+#include "game/store/share.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "door/screen.h"
-#include "game/core/roster.h"
 #include "game/core/sharedoor.h"
+#include "game/store/roster.h"
 #include "tests/game/roster_support.h"
 
 namespace {
@@ -290,7 +290,7 @@ TEST_F(ShareTest, TheRosterHoldsOneRecordForAWriteAndAllOfItForAScan) {
     play resident;
     ASSERT_TRUE(RosterRead(3, resident));
     resident.coins = 777;
-    pwrite(resident);
+    roster::pwrite(resident);
     EXPECT_TRUE(notices.empty());
     ReleaseAfter(writer, 1000);
     std::vector<play> all = RosterLoad();

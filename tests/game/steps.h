@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 

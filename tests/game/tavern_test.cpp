@@ -9,8 +9,8 @@
 
 #include "game/core/flow.h"
 #include "game/core/newuser.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 
 namespace {
 

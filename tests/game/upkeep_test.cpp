@@ -1,7 +1,7 @@
 // The daily upkeep and the arena's files: the day's arithmetic for one resident, the date
 // kept in "MAINT.DAT", a whole upkeep on a small town with its letters, houses, purged
 // slots and the challenge's day, and the payout of the wagers.
-#include "game/upkeep/upkeep.h"
+#include "game/store/upkeep.h"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/arena/challenge.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
+#include "game/store/challenge.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "tests/game/roster_support.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "game/combat/fight.h"
-#include "game/core/random.h"
-#include "game/core/records.h"
+#include "game/store/fight.h"
+#include "game/store/random.h"
+#include "game/store/records.h"
 #include "tests/harness/harness.h"
 
 namespace fs = std::filesystem;

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "door/clock.h"
 #include "door/startup.h"
 #include "door/sysop.h"
 #include "door/terminal.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "door/startup.h"
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/core/globals.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
 #include "game/core/sharedoor.h"
+#include "game/store/globals.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 
 namespace {
 

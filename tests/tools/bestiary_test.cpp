@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/core/share.h"
+#include "game/store/share.h"
 #include "tests/tools/editor_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "game/core/lists.h"
-#include "game/core/records.h"
+#include "game/store/lists.h"
+#include "game/store/records.h"
 #include "tools/listedit/console.h"
 #include "tools/listedit/csv.h"
 #include "tools/listedit/listfile.h"

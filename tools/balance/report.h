@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 #include "tools/balance/warrior.h"
 
 // A day that a share of the warriors never reached.

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "game/combat/battle.h"
-#include "game/combat/fight.h"
-#include "game/combat/pick.h"
-#include "game/core/lists.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
-#include "game/encounters/chance.h"
-#include "game/town/banking.h"
+#include "game/store/banking.h"
+#include "game/store/chance.h"
+#include "game/store/fight.h"
+#include "game/store/healing.h"
+#include "game/store/lists.h"
+#include "game/store/pick.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
 #include "game/town/church.h"
-#include "game/town/healing.h"
 
 namespace {
 

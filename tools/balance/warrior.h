@@ -6,9 +6,9 @@
 #include <array>
 #include <vector>
 
-#include "game/core/records.h"
-#include "game/town/prices.h"
-#include "game/town/training.h"
+#include "game/store/prices.h"
+#include "game/store/records.h"
+#include "game/store/training.h"
 
 // What the town offers, read once from the list files of a game directory.
 struct World {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/core/records.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
+#include "game/store/records.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "tools/usage.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "door/pctext.h"
-#include "game/core/share.h"
+#include "game/store/share.h"
+#include "platform/pctext.h"
 
 namespace listedit {
 namespace {

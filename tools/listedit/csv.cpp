@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "door/files.h"
-#include "door/pctext.h"
-#include "game/core/share.h"
+#include "game/store/share.h"
+#include "platform/files.h"
+#include "platform/pctext.h"
 #include "tools/usage.h"
 
 namespace listedit {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "door/files.h"
-#include "game/core/share.h"
+#include "game/store/share.h"
+#include "platform/files.h"
 #include "tools/listedit/console.h"
 
 namespace listedit {

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "door/clock.h"
-#include "game/core/log.h"
-#include "game/core/random.h"
-#include "game/core/roster.h"
-#include "game/core/share.h"
-#include "game/upkeep/upkeep.h"
+#include "game/store/log.h"
+#include "game/store/random.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
+#include "game/store/upkeep.h"
+#include "platform/clock.h"
 #include "tools/usage.h"
 
 namespace {

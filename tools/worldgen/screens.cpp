@@ -6,7 +6,7 @@
 // after it, {#...} a note that is not shown (a line of notes alone is dropped), {{ a "{".
 #include <cstdio>
 
-#include "door/pctext.h"
+#include "platform/pctext.h"
 #include "tools/worldgen/worldgen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/records.h"
+#include "game/store/records.h"
 
 // One line of a "|"-separated source table, its fields trimmed of blanks.
 struct SourceLine {

@@ -1,0 +1,267 @@
+#include "game/store/roster.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "game/store/globals.h"
+#include "game/store/merge.h"
+#include "game/store/share.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr off_t kRecordSize = sizeof(play);
+
+bool IsControl(unsigned char c) {
+    return c < 32 || c == 127;
+}
+
+void CleanField(char* field, size_t width) {
+    field[width - 1] = '\0';
+    for (size_t i = 0; field[i] != '\0'; ++i)
+        if (IsControl(static_cast<unsigned char>(field[i]))) field[i] = ' ';
+}
+
+// The bytes of record n, which a write of that record holds: writers of other records go
+// on beside it, and a scan of the whole roster still waits for it.
+ShareSpan RecordSpan(int n) {
+    return {n * kRecordSize, kRecordSize};
+}
+
+// Every whole record of an open roster, at most a full town, read in one go so that the
+// roster is held as briefly as possible. False on an error (errno tells why).
+bool TryLoadFrom(SharedFile& file, std::vector<play>& roster) {
+    off_t size = ShareSize(file);
+    if (size < 0) return false;
+    long count = std::min<long>(size / kRecordSize, ROSTER_MAX);
+    roster.resize(static_cast<size_t>(count));
+    ssize_t got = ShareReadAt(file, 0, roster.data(), roster.size() * sizeof(play));
+    if (got < 0) return false;
+    roster.resize(static_cast<size_t>(got) / sizeof(play));  // the file may have shrunk
+    for (size_t n = 0; n < roster.size(); ++n) {
+        PlayClean(roster[n]);
+        roster[n].record = static_cast<int32_t>(n);  // the place in the file is the number
+    }
+    return true;
+}
+
+std::vector<play> LoadFrom(SharedFile& file) {
+    std::vector<play> roster;
+    if (!TryLoadFrom(file, roster)) ShareFail(file.name);
+    return roster;
+}
+
+// A resident written today counts as having played today.
+void StampToday(play& record) {
+    struct tm today = ClockLocalTime();
+    record.month = static_cast<int16_t>(today.tm_mon + 1);
+    record.day = static_cast<int16_t>(today.tm_mday);
+    record.year = static_cast<int16_t>(today.tm_year + 1900);
+}
+
+// Record n of the roster held exclusively for a read and a write of it.
+SharedFile OpenRecord(int n) {
+    // A number outside the town would write over nothing that is ours, or far past the end.
+    if (n < 0 || n >= ROSTER_MAX) {
+        errno = EINVAL;
+        ShareFail(ROSTER_FILE);
+    }
+    return ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE, RecordSpan(n));
+}
+
+// The caller's own warrior, merged with what other nodes changed in his stored record
+// since this node last read or wrote it (the rule is in merge.h). The merged record
+// becomes DMK, so the screens show it, and the base of the next write.
+void WriteOwn() {
+    SharedFile file = OpenRecord(DMK.record);
+    off_t at = DMK.record * kRecordSize;
+    play stored;
+    if (ShareMustReadAt(file, at, &stored, sizeof stored) != sizeof stored)
+        stored = DMKBase;  // the file was cut short: nothing of others to keep
+    PlayClean(stored);
+    // The upkeep purged this warrior and his slot may belong to a newcomer by now: what
+    // is stored there is no longer his to write over.
+    if (std::strncmp(stored.player, DMKBase.player, sizeof stored.player) != 0) return;
+    play merged = PlayMerge(DMKBase, DMK, stored);
+    StampToday(merged);
+    ShareMustWriteAt(file, at, &merged, sizeof merged);
+    DMK = merged;
+    DMKBase = merged;
+}
+
+}  // namespace
+
+void CopyText(char* field, size_t width, const char* text) {
+    size_t length = 0;
+    for (; *text != '\0' && length + 1 < width; ++text)
+        if (!IsControl(static_cast<unsigned char>(*text))) field[length++] = *text;
+    std::memset(field + length, 0, width - length);
+}
+
+void PlayClean(play& record) {
+    CleanField(record.player, sizeof record.player);
+    CleanField(record.name, sizeof record.name);
+    CleanField(record.where, sizeof record.where);
+    CleanField(record.from, sizeof record.from);
+    CleanField(record.weapon, sizeof record.weapon);
+    CleanField(record.armour, sizeof record.armour);
+    CleanField(record.magic, sizeof record.magic);
+}
+
+void NewWarrior(play& out, int record, const char* player, const char* name, const char* from) {
+    std::memset(&out, 0, sizeof out);
+    out.record = record;
+    CopyText(out.player, sizeof out.player, player);
+    CopyText(out.name, sizeof out.name, name);
+    CopyText(out.where, sizeof out.where, WHERE_TOWN);
+    CopyText(out.from, sizeof out.from, from);
+    CopyText(out.weapon, sizeof out.weapon, "Stick");
+    CopyText(out.armour, sizeof out.armour, "Cloth");
+    out.fights = 15;
+    out.weapond = 1;
+    out.weapons = 5;
+    out.armourd = 1;
+    out.armours = 3;
+    CopyText(out.magic, sizeof out.magic, " ");
+    out.effect = '0';
+    out.experience = 10;
+    out.nextlevel = 100;
+    out.coins = 100;
+    out.hitpoints = 10;
+    out.maxhitpoints = 10;
+    out.flags[FLAG_MOVES] = 2;
+    out.alive = ALIVE_YES;
+}
+
+bool NameTaken(const std::vector<play>& roster, const char* name, const char* overlord,
+               int except) {
+    if (strcasecmp(name, DELETED_NAME) == 0) return true;
+    if (overlord != nullptr && strcasecmp(name, overlord) == 0) return true;
+    for (const play& resident : roster)
+        if (resident.record != except && strcasecmp(name, resident.name) == 0) return true;
+    return false;
+}
+
+int DeletedSlot(const std::vector<play>& roster) {
+    for (size_t n = 0; n < roster.size(); ++n)
+        if (std::strcmp(roster[n].name, DELETED_NAME) == 0) return static_cast<int>(n);
+    return -1;
+}
+
+std::vector<play> RosterLoad() {
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
+    return LoadFrom(file);
+}
+
+bool RosterRead(int n, play& out) {
+    if (n < 0 || n >= ROSTER_MAX) return false;
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE, RecordSpan(n));
+    play record;
+    if (ShareMustReadAt(file, n * kRecordSize, &record, sizeof record) != sizeof record)
+        return false;
+    PlayClean(record);
+    record.record = n;
+    out = record;
+    return true;
+}
+
+int FindResident(const std::vector<play>& roster, const char* typed) {
+    size_t length = std::strlen(typed);
+    for (size_t n = 0; n < roster.size(); ++n)
+        if (strncasecmp(roster[n].name, typed, length) == 0) return static_cast<int>(n);
+    return -1;
+}
+
+int FindResident(const char* typed, play& out) {
+    std::vector<play> roster = RosterLoad();
+    int found = FindResident(roster, typed);
+    if (found < 0) return -1;
+    out = roster[static_cast<size_t>(found)];
+    return out.record;
+}
+
+int roster::pwrite(play& record) {
+    if (&record == &DMK && PlayerLoaded) {
+        WriteOwn();
+        return 1;
+    }
+    StampToday(record);
+    SharedFile file = OpenRecord(record.record);
+    ShareMustWriteAt(file, record.record * kRecordSize, &record, sizeof record);
+    return 1;
+}
+
+namespace {
+
+// Record n read, changed and written back under one exclusive hold of its bytes; stamped
+// with today's date when `stamp` is set.
+bool ChangeRecord(int record, const std::function<bool(play&)>& change, bool stamp) {
+    SharedFile file = OpenRecord(record);
+    play stored;
+    if (ShareMustReadAt(file, record * kRecordSize, &stored, sizeof stored) != sizeof stored)
+        ShareFail(file.name);  // past the end of the roster: nobody lives there
+    PlayClean(stored);
+    stored.record = record;
+    if (!change(stored)) return false;
+    stored.record = record;  // a change never moves a warrior to another slot
+    if (stamp) StampToday(stored);
+    ShareMustWriteAt(file, record * kRecordSize, &stored, sizeof stored);
+    return true;
+}
+
+}  // namespace
+
+bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
+    return ChangeRecord(record, change, true);
+}
+
+bool RosterAmend(int record, const std::function<bool(play&)>& change) {
+    return ChangeRecord(record, change, false);
+}
+
+void RosterAmendAll(const std::function<bool(play&)>& change) {
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    std::vector<play> roster = LoadFrom(file);
+    bool changed = false;
+    for (play& resident : roster) {
+        int32_t n = resident.record;
+        if (!change(resident)) continue;
+        resident.record = n;
+        changed = true;
+    }
+    // One write for the whole town: a node that ends half way leaves no half-kept day.
+    if (changed) ShareMustWriteAt(file, 0, roster.data(), roster.size() * sizeof(play));
+}
+
+int FindPlayer(const std::vector<play>& roster, const char* username) {
+    for (size_t n = 0; n < roster.size(); ++n) {
+        const play& resident = roster[n];
+        // A purged slot is free for the next newcomer, not its former owner's.
+        if (resident.player[0] == '\0' || std::strcmp(resident.name, DELETED_NAME) == 0) continue;
+        if (std::strcmp(resident.player, username) == 0) return static_cast<int>(n);
+    }
+    return -1;
+}
+
+int RosterClaim(play& out, const char* name, const char* player, const char* from,
+                const char* overlord) {
+    SharedFile file = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    std::vector<play> roster = LoadFrom(file);
+    if (static_cast<int>(roster.size()) >= ROSTER_MAX) return CLAIM_FULL;
+    if (NameTaken(roster, name, overlord)) return CLAIM_TAKEN;
+    // The slot's place in the file is its number, whatever a purged record still holds.
+    int slot = DeletedSlot(roster);
+    if (slot < 0) slot = static_cast<int>(roster.size());
+    NewWarrior(out, slot, player, name, from);
+    ShareMustWriteAt(file, slot * kRecordSize, &out, sizeof out);
+    return slot;
+}
+
+bool RosterTryLoad(std::vector<play>& out) {
+    SharedFile file = ShareTryOpen(ROSTER_FILE, OPEN_READ, SHARE_DENYWRITE);
+    return file && TryLoadFrom(file, out);
+}

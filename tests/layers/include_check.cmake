@@ -1,0 +1,35 @@
+# Fails the build when a file of a lower layer includes a header of a layer above it.
+# Layers point one way: platform <- door <- runner; platform <- storage <- dialogue. The
+# link checks catch an upward call; this catches an upward include, which compiles and
+# links quietly as long as only declarations and inline code cross.
+#   cmake -DSOURCE_DIR=... -P include_check.cmake
+set(LAYERS platform door runner game/store)
+set(ALLOWED_platform platform/)
+set(ALLOWED_door platform/ door/)
+set(ALLOWED_runner platform/ door/ runner/)
+set(ALLOWED_game/store platform/ game/store/)
+
+set(faults "")
+foreach(layer IN LISTS LAYERS)
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${line}")
+      set(allowed FALSE)
+      foreach(prefix IN LISTS ALLOWED_${layer})
+        string(FIND "${header}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(allowed TRUE)
+        endif()
+      endforeach()
+      if(NOT allowed)
+        file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+        string(APPEND faults "  ${name} includes \"${header}\", above the ${layer} layer\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "An include points up a layer:\n${faults}")
+endif()
