@@ -18,6 +18,12 @@ namespace {
 
 using harness::Session;
 
+// The first line of "CHLLNG.DAT" for a challenge issued or accepted by `writer` today.
+std::string DateLine(const play& writer) {
+    return std::to_string(writer.month) + " " + std::to_string(writer.day) + " " +
+           std::to_string(writer.year) + "\n";
+}
+
 // From the welcome screen into the town and on to the arena's menu.
 void ToTheArena(Session& door) {
     ENTER_TOWN(door);
@@ -45,8 +51,7 @@ TEST(ArenaScenario, AChallengeIssuedWageredOnAndAccepted) {
     STEP(*challenger, "Do you wish to challenge Bramwell ?", "Y");
     STEP(*challenger, "to see if Bramwell accepts the challenge!", " ");
     play brakka = town.stored(0);
-    std::string issued = std::to_string(brakka.month) + " " + std::to_string(brakka.day) + " " +
-                         std::to_string(brakka.year) + "\n";
+    std::string issued = DateLine(brakka);
     EXPECT_EQ(town.dir.read("CHLLNG.DAT"), issued + "1\n1\n0\n0\n1\n");
     EXPECT_NE(
         town.dir.read_text("M1.DAT").find("Brakka has challenged you to a fight to the death!"),
@@ -168,9 +173,7 @@ TEST(ArenaScenario, AnAcceptanceKeepsTheDayCountedMeanwhile) {
     STEP(*defender, "[I]ssue a Challenge.", "R");
     QUIT(*defender);
     play bramwell = town.stored(1);
-    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), std::to_string(bramwell.month) + " " +
-                                               std::to_string(bramwell.day) + " " +
-                                               std::to_string(bramwell.year) + "\n1\n2\n3\n0\n1\n");
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), DateLine(bramwell) + "1\n2\n3\n0\n1\n");
 }
 
 // The challenge the defender found on the way in runs out before he asks for it, and a
@@ -205,28 +208,39 @@ TEST(ArenaScenario, TheDefenderAnswersTheChallengeAsItStandsNow) {
     EXPECT_EQ(News(town).find("failed to accept the challenge"), std::string::npos);
 }
 
-// A challenge fight that Bramwell, the defender, wins: no blow of Brakka's lands and
-// Bramwell's never falls below 50. The roster's bytes are returned for more changes.
-std::string FightForBramwell(UpkeepTown& town) {
+// The challenge fight between Brakka (0) and Bramwell (1) is always won by `winner`: no
+// blow of the other lands, and the winner's never falls below 50. The roster's bytes are
+// returned for more changes.
+std::string ArmForTheChallenge(UpkeepTown& town, int winner) {
     std::ifstream screen(FELLGARD_BUILD_DIR "/world/PBATTLE.DSP", std::ios::binary);
     town.dir.write("PBATTLE.DSP", std::string(std::istreambuf_iterator<char>(screen), {}));
     std::string bytes = town.dir.read("PEOPLE.DAT");
     play* residents = reinterpret_cast<play*>(bytes.data());
-    residents[0].weapond = 0;
-    residents[1].weaponb = 50;
-    residents[1].hitpoints = residents[1].maxhitpoints = 40;
+    residents[1 - winner].weapond = 0;
+    residents[winner].weaponb = 50;
+    residents[winner].hitpoints = residents[winner].maxhitpoints = 40;
     town.dir.write("PEOPLE.DAT", bytes);
     return bytes;
 }
 
-// From the challenge's announcement to the town after Bramwell's win.
-void BramwellFightsAndWins(Session& defender) {
+std::string FightForBramwell(UpkeepTown& town) {
+    return ArmForTheChallenge(town, 1);
+}
+
+// From the challenge's announcement to Bramwell's first move.
+void BramwellComesToTheFight(Session& defender) {
     ASSERT_TRUE(defender.wait_for("You will be healed before battle.")) << defender.describe();
     EXPECT_TRUE(defender.screen().contains("Bramwell, the day has come for the challenge!!"));
     EXPECT_TRUE(defender.screen().contains("PREPARE FOR BATTLE......"));
     defender.type(" ");
     STEP(defender, "You find Brakka with his Stick.", " ");
-    STEP(defender, "Bramwell, what's your move ?", "T");
+    ASSERT_TRUE(defender.wait_for("Bramwell, what's your move ?")) << defender.describe();
+}
+
+// From the challenge's announcement to the town after Bramwell's win.
+void BramwellFightsAndWins(Session& defender) {
+    BramwellComesToTheFight(defender);
+    defender.type("T");
     STEP(defender, "You have beaten Brakka!!", " ");
     ASSERT_TRUE(defender.wait_for("[Q]uit to BBS.")) << defender.describe();
 }
@@ -322,9 +336,7 @@ TEST(ArenaScenario, OnlyTheDefenderOfTheChallengeAsItStandsAnswersIt) {
     STEP(*challenger, "[I]ssue a Challenge.", "R");
     QUIT(*challenger);
     play bramwell = town.stored(1);
-    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), std::to_string(bramwell.month) + " " +
-                                               std::to_string(bramwell.day) + " " +
-                                               std::to_string(bramwell.year) + "\n1\n2\n0\n2\n1\n");
+    EXPECT_EQ(town.dir.read("CHLLNG.DAT"), DateLine(bramwell) + "1\n2\n0\n2\n1\n");
 }
 
 // Bramwell cannot run from the challenge, and is told so where he can read it; Brakka is
@@ -337,9 +349,8 @@ TEST(ArenaScenario, TheChallengeFightsTextsCanBeRead) {
 
     auto defender = town.call(2, "Second Caller");
     ThroughTheUpkeep(*defender);
-    STEP(*defender, "You will be healed before battle.", " ");
-    STEP(*defender, "You find Brakka with his Stick.", " ");
-    STEP(*defender, "Bramwell, what's your move ?", "R");
+    BramwellComesToTheFight(*defender);
+    defender->type("R");
     ASSERT_TRUE(defender->wait_until(
         [&] { return defender->screen().row(17) == "You can not run from a challenge!"; },
         "the refusal"))
@@ -361,22 +372,15 @@ TEST(ArenaScenario, TheChallengeFightsTextsCanBeRead) {
 // begins a new day.
 TEST(ArenaScenario, TheChallengerWhoWinsKeepsHisNextDay) {
     UpkeepTown town;
-    std::string bytes = town.dir.read("PEOPLE.DAT");
-    play* residents = reinterpret_cast<play*>(bytes.data());
-    residents[1].weapond = 0;
-    residents[0].weaponb = 50;
-    residents[0].hitpoints = residents[0].maxhitpoints = 40;
-    residents[1].coins = 70;
+    std::string bytes = ArmForTheChallenge(town, 0);
+    reinterpret_cast<play*>(bytes.data())[1].coins = 70;
     town.dir.write("PEOPLE.DAT", bytes);
-    std::ifstream screen(FELLGARD_BUILD_DIR "/world/PBATTLE.DSP", std::ios::binary);
-    town.dir.write("PBATTLE.DSP", std::string(std::istreambuf_iterator<char>(screen), {}));
     town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n2\n4\n0\n1\n");
 
     auto defender = town.call(2, "Second Caller");
     ThroughTheUpkeep(*defender);
-    STEP(*defender, "You will be healed before battle.", " ");
-    STEP(*defender, "You find Brakka with his Stick.", " ");
-    STEP(*defender, "Bramwell, what's your move ?", "T");
+    BramwellComesToTheFight(*defender);
+    defender->type("T");
     STEP(*defender, "You have been beaten by Brakka!!", " ");
     EXPECT_EQ(defender->wait_exit(), 0) << defender->describe();
 
