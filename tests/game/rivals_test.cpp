@@ -342,11 +342,11 @@ TEST_F(PlayerBattleTest, TooTiredRunningAndTheChallenge) {
     EXPECT_EQ(ScreenText(71, 3, 2), "0 ");
     EXPECT_FALSE(std::filesystem::exists("HAPPEN.DAT"));
 
-    // Nobody runs from a challenge: the refusal, and the fight goes on.
+    // Nobody runs from a challenge: the refusal under the move prompt, and the fight goes on.
     DMK.pfight = 1;
     EXPECT_EQ(Fight(" RA ", {0, 9}, 'C'), 1) << sent_now_;
     EXPECT_TRUE(
-        Shows("\x1b[16;1H\x1b[0;1;33;40mYou can not run from a challenge!                 "))
+        Shows("\x1b[17;1H\x1b[0;1;33;40mYou can not run from a challenge!                 "))
         << sent_now_;
 }
 
