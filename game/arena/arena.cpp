@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/encounters/encounters.h"
 #include "game/multinode/presence.h"
 #include "game/store/challenge.h"
@@ -465,7 +465,7 @@ constexpr LocationKey kArenaKeys[] = {
 };
 
 const Location ARENA = {
-    .where = WHERE_ARENA,
+    .where = Place::ARENA,
     .menu = "field",
     .title = "The Fellgard",
     .items = kArenaItems,

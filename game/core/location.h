@@ -5,7 +5,7 @@
 // that puts its key into the place it is reached from. The town and the other places
 // never list their neighbours by hand, so two new places never touch the same lines:
 //
-//     const Location BANK = {.where = WHERE_BANK, .menu = "bank1", ...};
+//     const Location BANK = {.where = Place::BANK, .menu = "bank1", ...};
 //     void bank() { Visit(BANK); }
 //     [[maybe_unused]] const bool kBankInTown = AddEntrance(TOWN, 'B', bank);
 //
@@ -13,6 +13,8 @@
 #pragma once
 
 #include <span>
+
+#include "game/store/places.h"
 
 // What a key does, or how a place is entered.
 using LocationAction = void (*)();
@@ -41,7 +43,7 @@ inline constexpr const char* LEAVE_R_OR_ENTER = "R\r";
 // A place of the town. Fields are given with designated initializers; what is left out
 // takes the usual behaviour.
 struct Location {
-    const char* where;                    // DMK.where while the warrior is here
+    Place where;                          // DMK.where while the warrior is here
     const char* menu = nullptr;           // the sysop's menu file for this place ...
     const char* (*menu_now)() = nullptr;  // ... or chosen by the warrior's state
     const char* title = nullptr;          // the built-in menu: a title and its items ...
@@ -53,6 +55,10 @@ struct Location {
     bool sets_place_once = false;            // `where` set on the way in, not at every pass
     LocationAction each_pass = nullptr;      // after the record is written, before the menu
 };
+
+// The keys every place shares: "!" switches expert mode and "Y" shows the stats screen.
+// Returns true when `key` was one of them and has been acted on.
+bool CommonKey(int key);
 
 // Runs a place until the warrior leaves it or his play for this call is over (DONE). Each
 // pass: `where` set and the record written (as the place says), what the place brings at

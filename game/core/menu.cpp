@@ -3,8 +3,7 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
-#include "game/core/status.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/share.h"
 #include "platform/files.h"
@@ -161,28 +160,7 @@ void MC() {
     TDPrintf("\n%s, your command? ", ShownField(DMK.name, sizeof DMK.name).c_str());
 }
 
-std::string ShownField(const char* field, size_t width) {
-    std::string shown;
-    for (size_t i = 0; i + 1 < width && field[i] != '\0'; i++) {
-        unsigned char ch = static_cast<unsigned char>(field[i]);
-        if (ch >= 32 && ch != 127) shown.push_back(static_cast<char>(ch));
-    }
-    return shown;
-}
-
 int MenuKey() {
     int key = TDGetch();
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
-}
-
-bool CommonKey(int key) {
-    if (key == '!') {
-        EXPERT = !EXPERT;
-        return true;
-    }
-    if (key == 'Y') {
-        you();
-        return true;
-    }
-    return false;
 }

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/encounters/encounters.h"
 #include "game/store/globals.h"
 #include "game/store/prices.h"
@@ -301,7 +301,7 @@ int gamble() {
     dice::Randomize();
     wheels = {};
     while (!DONE) {
-        SetWhere(WHERE_CASINO);
+        SetWhere(Place::CASINO);
         roster::pwrite(DMK);
         if (SlainElsewhere()) break;
         ShowCasinoMenu();

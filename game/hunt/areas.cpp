@@ -7,9 +7,9 @@
 #include <span>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/hunt/hunt.h"
 #include "game/keep/keep.h"
 #include "game/store/globals.h"
@@ -69,31 +69,31 @@ constexpr LocationKey kIslandKeys[] = {{'H', HuntHere}, {'V', ahealers}, {'C', c
 constexpr LocationKey kUnderKeys[] = {{'H', HuntHere}, {'C', camp}};
 
 const Location TUNDRA = {
-    .where = WHERE_TUNDRA,
+    .where = Place::TUNDRA,
     .menu = "north",
     .draw = [] { DrawArea("IceWind Tundra", kTundraItems); },
     .keys = kGateAreaKeys,
 };
 const Location FOREST = {
-    .where = WHERE_FOREST,
+    .where = Place::FOREST,
     .menu = "east",
     .draw = [] { DrawArea("BlackWater Forest", kForestItems); },
     .keys = kGateAreaKeys,
 };
 const Location DESERT = {
-    .where = WHERE_DESERT,
+    .where = Place::DESERT,
     .menu = "west",
     .draw = [] { DrawArea("RedSands Desert", kDesertItems); },
     .keys = kGateAreaKeys,
 };
 const Location ISLAND = {
-    .where = WHERE_ISLAND,
+    .where = Place::ISLAND,
     .menu = "dback",
     .draw = [] { DrawArea("Death Island", kIslandItems); },
     .keys = kIslandKeys,
 };
 const Location UNDERWORLD = {
-    .where = WHERE_UNDERWORLD,
+    .where = Place::UNDERWORLD,
     .menu = "under",
     .draw = [] { DrawArea("UnderWorld", kUnderItems, 2); },
     .keys = kUnderKeys,
@@ -129,7 +129,7 @@ constexpr MenuItem kGateItems[] = {{'N', "North to IceWind Tundra."},
 constexpr LocationKey kGateKeys[] = {{'N', North}, {'E', East}, {'W', West}};
 
 const Location GATE = {
-    .where = WHERE_GATE,
+    .where = Place::GATE,
     .menu = "gate",
     .title = "Front Gate",
     .items = kGateItems,

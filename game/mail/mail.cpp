@@ -10,9 +10,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/rivals/duel.h"
@@ -267,7 +267,7 @@ constexpr LocationKey kPostOfficeKeys[] = {
 };
 
 const Location POST_OFFICE = {
-    .where = WHERE_POST_OFFICE,
+    .where = Place::POST_OFFICE,
     .menu = "mail",
     .title = "Post office",
     .items = kPostOfficeItems,

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/town/town.h"
 
@@ -86,14 +86,14 @@ constexpr LocationKey kTownHealerKeys[] = {{'H', HealInTown}, {'@', RipOff}};
 constexpr LocationKey kAreaHealerKeys[] = {{'H', HealInArea}};
 
 const Location TOWN_HEALERS = {
-    .where = WHERE_TOWN_HEALER,
+    .where = Place::TOWN_HEALER,
     .menu = "healer",
     .draw = DrawTownMenu,
     .keys = kTownHealerKeys,
 };
 
 const Location AREA_HEALERS = {
-    .where = WHERE_AREA_HEALER,
+    .where = Place::AREA_HEALER,
     .menu = "ahealer",
     .draw = DrawAreaMenu,
     .keys = kAreaHealerKeys,

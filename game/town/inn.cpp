@@ -7,9 +7,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/rivals/rivals.h"
 #include "game/store/globals.h"
 #include "game/store/innrooms.h"
@@ -218,7 +218,7 @@ constexpr LocationKey kInnKeys[] = {
 };
 
 const Location INN = {
-    .where = WHERE_INN,
+    .where = Place::INN,
     .menu = "inn",
     .title = "GreyBar Inn",
     .items = kInnItems,

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
 #include "game/store/prices.h"
@@ -183,7 +183,7 @@ constexpr LocationKey kOutfitKeys[] = {
 };
 
 const Location OUTFITTER = {
-    .where = WHERE_OUTFITTER,
+    .where = Place::OUTFITTER,
     .menu = "outfit",
     .draw = DrawOutfitMenu,
     .keys = kOutfitKeys,

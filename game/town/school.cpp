@@ -5,9 +5,9 @@
 
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
@@ -173,7 +173,7 @@ constexpr LocationKey kSchoolKeys[] = {
 };
 
 const Location SCHOOL = {
-    .where = WHERE_SCHOOL,
+    .where = Place::SCHOOL,
     .menu = "school1",
     .title = "School",
     .items = kSchoolItems,

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
 #include "game/store/prices.h"
@@ -379,7 +379,7 @@ constexpr LocationKey kWeaponerKeys[] = {
 };
 
 const Location ARMOURY = {
-    .where = WHERE_ARMOUR_SHOP,
+    .where = Place::ARMOUR_SHOP,
     .menu_now = ArmouryMenu,
     .draw = ArmouryDraw,
     .keys = kArmouryKeys,
@@ -387,7 +387,7 @@ const Location ARMOURY = {
 };
 
 const Location WEAPONER = {
-    .where = WHERE_WEAPONS_SHOP,
+    .where = Place::WEAPONS_SHOP,
     .menu_now = WeaponerMenu,
     .draw = WeaponerDraw,
     .keys = kWeaponerKeys,
