@@ -460,7 +460,7 @@ constexpr MenuItem kArenaItems[] = {
     {'W', "Who's in town."},     {'F', "Fight online player."}, {'R', "Return to town proper."},
 };
 
-constexpr LocationKey kArenaKeys[] = {
+const LocationKey kArenaKeys[] = {
     {'I', Issue}, {'A', Accept}, {'V', View}, {'W', WhoIsInTown}, {'F', FightOnline}, {'S', search},
 };
 

@@ -62,11 +62,11 @@ constexpr MenuItem kUnderItems[] = {{'H', "Hunt in UnderWorld."},
                                     {'Y', "Your Stats."},
                                     {'R', "Return to keep."}};
 
-constexpr LocationKey kGateAreaKeys[] = {
+const LocationKey kGateAreaKeys[] = {
     {'H', HuntHere}, {'D', DeepHuntHere}, {'Q', quick}, {'V', ahealers}, {'C', camp},
 };
-constexpr LocationKey kIslandKeys[] = {{'H', HuntHere}, {'V', ahealers}, {'C', camp}};
-constexpr LocationKey kUnderKeys[] = {{'H', HuntHere}, {'C', camp}};
+const LocationKey kIslandKeys[] = {{'H', HuntHere}, {'V', ahealers}, {'C', camp}};
+const LocationKey kUnderKeys[] = {{'H', HuntHere}, {'C', camp}};
 
 const Location TUNDRA = {
     .where = Place::TUNDRA,
@@ -126,7 +126,7 @@ constexpr MenuItem kGateItems[] = {{'N', "North to IceWind Tundra."},
                                    {'W', "West to RedSands Desert."},
                                    {'Y', "Your Stats."},
                                    {'R', "Return to town."}};
-constexpr LocationKey kGateKeys[] = {{'N', North}, {'E', East}, {'W', West}};
+const LocationKey kGateKeys[] = {{'N', North}, {'E', East}, {'W', West}};
 
 const Location GATE = {
     .where = Place::GATE,

@@ -240,7 +240,7 @@ constexpr MenuItem kKeepItems[] = {
     {'O', "Overlord's Menu.", OverlordHere},
 };
 
-constexpr LocationKey kKeepKeys[] = {
+const LocationKey kKeepKeys[] = {
     {'A', Attack},
     {'D', Donate},
     {'M', Announce},

@@ -259,7 +259,7 @@ constexpr MenuItem kPostOfficeItems[] = {
     {'M', "Most wanted."}, {'R', "Return to town."},
 };
 
-constexpr LocationKey kPostOfficeKeys[] = {
+const LocationKey kPostOfficeKeys[] = {
     {'S', SendMail},
     {'G', GetMail},
     {'L', ListResidents},

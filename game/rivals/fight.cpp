@@ -137,7 +137,7 @@ constexpr MenuItem kFightItems[] = {
     {'R', "Return to town."},
 };
 
-constexpr LocationKey kFightKeys[] = {
+const LocationKey kFightKeys[] = {
     {'A', Attack},
     {'L', List},
 };

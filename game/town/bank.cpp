@@ -340,7 +340,7 @@ void DrawBankMenu() {
     MC();
 }
 
-constexpr LocationKey kBankKeys[] = {
+const LocationKey kBankKeys[] = {
     {'D', DepositCoins}, {'W', WithdrawCoins}, {'B', BorrowCoins},
     {'P', RepayLoan},    {'T', TransferCoins}, {'H', HoldUp},
 };

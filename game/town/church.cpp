@@ -91,7 +91,7 @@ constexpr MenuItem kChurchItems[] = {
     {'R', "Return to town."},
 };
 
-constexpr LocationKey kChurchKeys[] = {
+const LocationKey kChurchKeys[] = {
     {'W', WeaponBlessing},
     {'A', ArmourBlessing},
     {'P', Pray},

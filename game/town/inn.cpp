@@ -213,7 +213,7 @@ constexpr MenuItem kInnItems[] = {
     {'P', "Pick lock.", CarriesPicks},
 };
 
-constexpr LocationKey kInnKeys[] = {
+const LocationKey kInnKeys[] = {
     {'G', GetRoom}, {'S', Scrawl}, {'E', ExamineWall}, {'H', Historian}, {'P', PickLock},
 };
 

@@ -125,7 +125,7 @@ void DrawMagicMenu() {
     MC();
 }
 
-constexpr LocationKey kMagicKeys[] = {
+const LocationKey kMagicKeys[] = {
     {'P', Purchase},
 };
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Read afresh each time the school opens its doors to a warrior.
-SchoolList school_list;
-
 std::string WarriorName() {
     return ShownField(DMK.name, sizeof DMK.name);
 }
@@ -106,7 +103,8 @@ void Thrown(int16_t result) {
     roster::pwrite(DMK);
 }
 
-void Trial() {
+// `school_list` is the school's list as it was read when the warrior came in.
+void Trial(const SchoolList& school_list) {
     if (!ReadyForTrial(DMK)) {
         SentAway();
         return;
@@ -167,19 +165,6 @@ constexpr MenuItem kSchoolItems[] = {
     {'R', "Return to Town Proper."},
 };
 
-constexpr LocationKey kSchoolKeys[] = {
-    {'A', Trial, true},  // win or lose, the warrior leaves the school afterwards
-    {'Q', QuestionMaster},
-};
-
-const Location SCHOOL = {
-    .where = Place::SCHOOL,
-    .menu = "school1",
-    .title = "School",
-    .items = kSchoolItems,
-    .keys = kSchoolKeys,
-};
-
 }  // namespace
 
 void school() {
@@ -191,8 +176,19 @@ void school() {
         NothingLeftToLearn();
         return;
     }
-    school_list = ReadSchoolList();
-    Visit(SCHOOL);
+    // Read afresh each time the school opens its doors to a warrior.
+    const SchoolList school_list = ReadSchoolList();
+    const LocationKey keys[] = {
+        {'A', [&] { Trial(school_list); }, true},  // win or lose, he leaves the school then
+        {'Q', QuestionMaster},
+    };
+    Visit({
+        .where = Place::SCHOOL,
+        .menu = "school1",
+        .title = "School",
+        .items = kSchoolItems,
+        .keys = keys,
+    });
 }
 
 [[maybe_unused]] const bool kSchoolInTown = AddEntrance(TOWN, 'S', school);

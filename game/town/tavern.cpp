@@ -271,7 +271,7 @@ constexpr MenuItem kTavernItems[] = {
 };
 
 // The street search works here too, though the menu does not show it.
-constexpr LocationKey kTavernKeys[] = {
+const LocationKey kTavernKeys[] = {
     {'A', Ale},          {'F', Food},   {'T', talk},    {'N', news},
     {'V', ResidentList}, {'L', Levels}, {'C', NewName}, {'S', search},
 };

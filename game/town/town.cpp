@@ -65,7 +65,7 @@ constexpr MenuItem kTownItems[] = {
     {'Q', "Quit to BBS."},
 };
 
-constexpr LocationKey kTownKeys[] = {
+const LocationKey kTownKeys[] = {
     {'Q', QuitToBBS},
 };
 

@@ -60,7 +60,7 @@ constexpr MenuItem kHallItems[] = {
     {'S', "Shown.", Always},
     {'*', "Hidden.", Never},
 };
-constexpr LocationKey kHallKeys[] = {
+const LocationKey kHallKeys[] = {
     {'A', ActA},   {'S', ActA},      {'H', ActHidden},  {'D', EndDay},
     {'W', Wander}, {'C', NoteWhere}, {'L', ActA, true},
 };
