@@ -21,6 +21,11 @@ inline constexpr Bounds kSigned32{-2147483648LL, 2147483647};
 // `text` as a number: whole, or with `fraction` a decimal number cut toward zero. Blanks
 // around it are allowed; anything else is no number.
 std::optional<long long> ParseNumber(std::string_view text, bool fraction);
+// A magic class as the editors take it: a letter, upper-cased, or one of the characters of
+// `also` (the magic list's "*", a spell for every class); nothing else. A spell hurts only
+// a monster of exactly its class, so a monster of any other character would be immune to
+// every spell.
+std::optional<char> ClassLetter(int key, std::string_view also = "");
 // printf for the program's own formats and numbers.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

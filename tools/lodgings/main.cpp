@@ -9,6 +9,7 @@
 #include "tools/listedit/console.h"
 #include "tools/listedit/csv.h"
 #include "tools/listedit/listfile.h"
+#include "tools/listedit/program.h"
 #include "tools/listedit/prompts.h"
 
 using namespace listedit;
@@ -30,19 +31,16 @@ const CsvField kFields[] = {
     {"desc4", offsetof(H, desc) + 3 * kLine, CsvKind::Text, kLine, {}},
 };
 
-std::string NewFile() {
+// An empty house type; a new file holds nothing else.
+H Blank() {
     H blank{};
     std::strcpy(blank.type, " ");
     for (char* line : blank.desc) std::strcpy(line, " ");
-    std::string contents;
-    for (int n = 0; n < HOUSE_TYPE_COUNT; ++n) {
-        contents.append(reinterpret_cast<const char*>(&blank), sizeof blank);
-    }
-    return contents;
+    return blank;
 }
 
 struct Editor {
-    ListFile file{HOUSE_FILE, sizeof(H), HOUSE_TYPE_COUNT};
+    ListFile file{HOUSE_FILE, sizeof(H), HOUSE_TYPE_COUNT, RecordBytes(Blank())};
     H shown{};
     int number = 0;
 
@@ -98,8 +96,7 @@ struct Editor {
             AskText(2, 5 + 2 * line, Format("Enter description (%dof4).\n\r", line + 1),
                     shown.desc[line], kLine, "", 0);
         }
-        file.Write(number, &shown);
-        Show();
+        SaveAndShow(*this, number, shown);
     }
 
     void Run() { BrowseRecords(*this, number, 0, kLast, GetUpperKey); }
@@ -109,11 +106,5 @@ struct Editor {
 
 int main(int argc, char** argv) {
     Editor editor;
-    if (argc > 1) return CsvCommand(argc, argv, editor.file, kFields, "lodgings");
-    editor.file.OpenOrCreate(NewFile());
-    ConsoleStart();
-    Editor::Instructions();
-    editor.Run();
-    ConsoleEnd();
-    return 0;
+    return EditorMain(argc, argv, "lodgings", editor, kFields, RecordBytes(Blank()));
 }
