@@ -32,6 +32,7 @@
 #include "game/store/lists.h"
 #include "game/store/log.h"
 #include "game/store/nodefiles.h"
+#include "game/store/places.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"

@@ -3,7 +3,6 @@
 // or only a one-line prompt in expert mode.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // Shows the menu file of `menu` (a short name such as "main1", found whatever the case
