@@ -1,5 +1,6 @@
 #include "game/core/menu.h"
 
+#include <cstring>
 #include <string>
 
 #include "door/terminal.h"
@@ -158,6 +159,16 @@ void MI(char pick, const char* desc) {
 void MC() {
     TDSetColor(10, 0);
     TDPrintf("\n%s, your command? ", ShownField(DMK.name, sizeof DMK.name).c_str());
+}
+
+std::string Ask(int question_colour, const char* question, int answer_colour, int size) {
+    TDSetColor(question_colour, 0);
+    TDPuts(question);
+    TDSetColor(answer_colour, 0);
+    std::string typed(static_cast<size_t>(size), '\0');
+    TDGets(typed.data(), size);
+    typed.resize(std::strlen(typed.c_str()));
+    return typed;
 }
 
 int MenuKey() {

@@ -199,10 +199,10 @@ struct Small {
     int32_t cost;
 } __attribute__((packed));
 const CsvField kSmall[] = {
-    {"name", offsetof(Small, name), CsvKind::Text, 8, {}},
-    {"effect", offsetof(Small, effect), CsvKind::Class, 1, {}, "*"},
-    {"dice", offsetof(Small, dice), CsvKind::Int16, 2, listedit::kCount16},
-    {"cost", offsetof(Small, cost), CsvKind::Int32, 4, listedit::kAmount32},
+    {"name", offsetof(Small, name), CsvKind::TEXT, 8, {}},
+    {"effect", offsetof(Small, effect), CsvKind::CLASS, 1, {}, "*"},
+    {"dice", offsetof(Small, dice), CsvKind::INT16, 2, listedit::COUNT16},
+    {"cost", offsetof(Small, cost), CsvKind::INT32, 4, listedit::AMOUNT32},
 };
 
 std::vector<std::string> Faults(const std::string& rows) {

@@ -26,11 +26,11 @@ constexpr int kFirst = 1, kLast = 50;
 constexpr int kLinesAPage = 11;
 
 const CsvField kFields[] = {
-    {"name", offsetof(Device, weapon), CsvKind::Text, sizeof(Device::weapon), {}},
-    {"dice", offsetof(Device, weapond), CsvKind::Int16, 2, kCount16},
-    {"sides", offsetof(Device, weapons), CsvKind::Int16, 2, kCount16},
-    {"bonus", offsetof(Device, weaponb), CsvKind::Int16, 2, kSigned16},
-    {"cost", offsetof(Device, cost), CsvKind::Int32, 4, kAmount32},
+    {"name", offsetof(Device, weapon), CsvKind::TEXT, sizeof(Device::weapon), {}},
+    {"dice", offsetof(Device, weapond), CsvKind::INT16, 2, COUNT16},
+    {"sides", offsetof(Device, weapons), CsvKind::INT16, 2, COUNT16},
+    {"bonus", offsetof(Device, weaponb), CsvKind::INT16, 2, SIGNED16},
+    {"cost", offsetof(Device, cost), CsvKind::INT32, 4, AMOUNT32},
 };
 
 struct Kind {
@@ -115,11 +115,11 @@ struct Editor {
     void Edit() {
         AskText(2, 9, Format("Enter new %s name (", kind.name), shown.weapon, sizeof shown.weapon,
                 ")->", 0);
-        shown.weapond = Ask16(10, "# of dice", shown.weapond, kCount16);
-        shown.weapons = Ask16(11, "# of sides", shown.weapons, kCount16);
-        shown.weaponb = Ask16(12, "bonus", shown.weaponb, kSigned16);
+        shown.weapond = Ask16(10, "# of dice", shown.weapond, COUNT16);
+        shown.weapons = Ask16(11, "# of sides", shown.weapons, COUNT16);
+        shown.weaponb = Ask16(12, "bonus", shown.weaponb, SIGNED16);
         std::string prompt = Format("Enter %s cost (%d)->", kind.name, shown.cost);
-        shown.cost = static_cast<int32_t>(AskNumber(2, 13, prompt, shown.cost, kAmount32, true));
+        shown.cost = static_cast<int32_t>(AskNumber(2, 13, prompt, shown.cost, AMOUNT32, true));
         SaveAndShow(*this, number, shown);
     }
 

@@ -25,16 +25,16 @@ constexpr int kCopyLow = 1, kCopyHigh = 4999;
 
 // The columns of the CSV file, one per field of the record.
 const CsvField kFields[] = {
-    {"name", offsetof(enemy, name), CsvKind::Text, sizeof(enemy::name), {}},
-    {"weapon", offsetof(enemy, weapon), CsvKind::Text, sizeof(enemy::weapon), {}},
-    {"effect", offsetof(enemy, effect), CsvKind::Class, 1, {}},
-    {"experience", offsetof(enemy, experience), CsvKind::Int32, 4, kAmount32},
-    {"coins", offsetof(enemy, coins), CsvKind::Int32, 4, kAmount32},
-    {"weapond", offsetof(enemy, weapond), CsvKind::Int16, 2, kCount16},
-    {"weapons", offsetof(enemy, weapons), CsvKind::Int16, 2, kCount16},
-    {"armourd", offsetof(enemy, armourd), CsvKind::Int16, 2, kCount16},
-    {"armours", offsetof(enemy, armours), CsvKind::Int16, 2, kCount16},
-    {"hitpoint", offsetof(enemy, hitpoint), CsvKind::Int32, 4, kAmount32},
+    {"name", offsetof(enemy, name), CsvKind::TEXT, sizeof(enemy::name), {}},
+    {"weapon", offsetof(enemy, weapon), CsvKind::TEXT, sizeof(enemy::weapon), {}},
+    {"effect", offsetof(enemy, effect), CsvKind::CLASS, 1, {}},
+    {"experience", offsetof(enemy, experience), CsvKind::INT32, 4, AMOUNT32},
+    {"coins", offsetof(enemy, coins), CsvKind::INT32, 4, AMOUNT32},
+    {"weapond", offsetof(enemy, weapond), CsvKind::INT16, 2, COUNT16},
+    {"weapons", offsetof(enemy, weapons), CsvKind::INT16, 2, COUNT16},
+    {"armourd", offsetof(enemy, armourd), CsvKind::INT16, 2, COUNT16},
+    {"armours", offsetof(enemy, armours), CsvKind::INT16, 2, COUNT16},
+    {"hitpoint", offsetof(enemy, hitpoint), CsvKind::INT32, 4, AMOUNT32},
 };
 
 enemy Blank() {
@@ -159,11 +159,11 @@ struct Editor {
 
     static int32_t Ask32(int row, const char* format, int32_t value) {
         return static_cast<int32_t>(
-            AskNumber(30, row, Format(format, value), value, kAmount32, true));
+            AskNumber(30, row, Format(format, value), value, AMOUNT32, true));
     }
     static int16_t Ask16(int row, const char* format, int16_t value) {
         return static_cast<int16_t>(
-            AskNumber(30, row, Format(format, value), value, kCount16, false));
+            AskNumber(30, row, Format(format, value), value, COUNT16, false));
     }
 
     void CopyToNumber() {

@@ -19,11 +19,11 @@ constexpr int kFirst = 1, kLast = MAGIC_COUNT - 1;
 constexpr int kLinesAPage = 13;
 
 const CsvField kFields[] = {
-    {"name", offsetof(MAGIC, magic), CsvKind::Text, sizeof(MAGIC::magic), {}},
-    {"damage", offsetof(MAGIC, damage), CsvKind::Int32, 4, kAmount32},
-    {"cost", offsetof(MAGIC, cost), CsvKind::Int32, 4, kAmount32},
+    {"name", offsetof(MAGIC, magic), CsvKind::TEXT, sizeof(MAGIC::magic), {}},
+    {"damage", offsetof(MAGIC, damage), CsvKind::INT32, 4, AMOUNT32},
+    {"cost", offsetof(MAGIC, cost), CsvKind::INT32, 4, AMOUNT32},
     // "*": a spell for every class; " ": an empty item.
-    {"effect", offsetof(MAGIC, effect), CsvKind::Class, 1, {}, "* "},
+    {"effect", offsetof(MAGIC, effect), CsvKind::CLASS, 1, {}, "* "},
 };
 
 // A new file's first record: the spark; empty items of no class follow it.
@@ -91,9 +91,9 @@ struct Editor {
         AskText(2, 10, "Enter new Magic name (", shown.magic, sizeof shown.magic, ")->", 0);
         shown.damage =
             static_cast<int32_t>(AskNumber(2, 11, Format("Enter Magic damage (%d)->", shown.damage),
-                                           shown.damage, kAmount32, false));
+                                           shown.damage, AMOUNT32, false));
         shown.cost = static_cast<int32_t>(AskNumber(
-            2, 12, Format("Enter Magic cost (%d)->", shown.cost), shown.cost, kAmount32, true));
+            2, 12, Format("Enter Magic cost (%d)->", shown.cost), shown.cost, AMOUNT32, true));
         GotoXY(2, 13);
         Put("Enter Magic effect (");
         PutField(&shown.effect, 1);

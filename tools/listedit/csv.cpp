@@ -81,7 +81,7 @@ std::string Quoted(const std::string& text) {
 }
 
 long long ReadNumber(const char* record, const CsvField& field) {
-    if (field.kind == CsvKind::Int16) {
+    if (field.kind == CsvKind::INT16) {
         int16_t value;
         std::memcpy(&value, record + field.offset, sizeof value);
         return value;
@@ -94,9 +94,9 @@ long long ReadNumber(const char* record, const CsvField& field) {
 std::string Cell(const char* record, const CsvField& field) {
     const char* at = record + field.offset;
     switch (field.kind) {
-        case CsvKind::Text:
+        case CsvKind::TEXT:
             return Quoted(ToUtf8(at, strnlen(at, field.width)));
-        case CsvKind::Class:
+        case CsvKind::CLASS:
             return Quoted(ToUtf8(at, *at == '\0' ? 0 : 1));
         default:
             return std::to_string(ReadNumber(record, field));
@@ -170,7 +170,7 @@ std::string ClassRule(const CsvField& field) {
 // Puts one cell into the record; the fault's text when it does not fit.
 std::string StoreCell(const std::string& cell, const CsvField& field, char* record) {
     char* at = record + field.offset;
-    if (field.kind == CsvKind::Class) {
+    if (field.kind == CsvKind::CLASS) {
         std::optional<char> letter =
             cell.size() == 1 ? ClassLetter(static_cast<unsigned char>(cell[0]), field.also)
                              : std::nullopt;
@@ -178,7 +178,7 @@ std::string StoreCell(const std::string& cell, const CsvField& field, char* reco
         *at = *letter;
         return "";
     }
-    if (field.kind == CsvKind::Text) {
+    if (field.kind == CsvKind::TEXT) {
         std::string text;
         if (!FromUtf8(cell, text)) return "a character the PC cannot show";
         if (text.size() > field.width - 1) {
@@ -194,7 +194,7 @@ std::string StoreCell(const std::string& cell, const CsvField& field, char* reco
         return Format("%lld does not fit: %lld to %lld", *number, field.bounds.low,
                       field.bounds.high);
     }
-    if (field.kind == CsvKind::Int16) {
+    if (field.kind == CsvKind::INT16) {
         int16_t value = static_cast<int16_t>(*number);
         std::memcpy(at, &value, sizeof value);
     } else {

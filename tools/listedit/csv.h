@@ -19,7 +19,7 @@
 namespace listedit {
 
 // A magic class is one byte, taken as the edit screen takes it (ClassLetter).
-enum class CsvKind { Text, Class, Int16, Int32 };
+enum class CsvKind { TEXT, CLASS, INT16, INT32 };
 
 struct CsvField {
     const char* name;  // the column's heading

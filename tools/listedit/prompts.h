@@ -13,10 +13,10 @@ namespace listedit {
 struct Bounds {
     long long low, high;
 };
-inline constexpr Bounds kCount16{0, 32767};        // dice, sides, rent, dogs
-inline constexpr Bounds kSigned16{-32768, 32767};  // a bonus may be a malus
-inline constexpr Bounds kAmount32{0, 2147483647};  // experience, coins, prices
-inline constexpr Bounds kSigned32{-2147483648LL, 2147483647};
+inline constexpr Bounds COUNT16{0, 32767};        // dice, sides, rent, dogs
+inline constexpr Bounds SIGNED16{-32768, 32767};  // a bonus may be a malus
+inline constexpr Bounds AMOUNT32{0, 2147483647};  // experience, coins, prices
+inline constexpr Bounds SIGNED32{-2147483648LL, 2147483647};
 
 // `text` as a number: whole, or with `fraction` a decimal number cut toward zero. Blanks
 // around it are allowed; anything else is no number.

@@ -21,14 +21,14 @@ constexpr size_t kLine = sizeof(H::desc[0]);
 
 // The reserved flags are not columns: they are always written as 0.
 const CsvField kFields[] = {
-    {"type", offsetof(H, type), CsvKind::Text, sizeof(H::type), {}},
-    {"rent", offsetof(H, rent), CsvKind::Int16, 2, kCount16},
-    {"dogs", offsetof(H, dogs), CsvKind::Int16, 2, kCount16},
-    {"basedef", offsetof(H, basedef), CsvKind::Int16, 2, kCount16},
-    {"desc1", offsetof(H, desc) + 0 * kLine, CsvKind::Text, kLine, {}},
-    {"desc2", offsetof(H, desc) + 1 * kLine, CsvKind::Text, kLine, {}},
-    {"desc3", offsetof(H, desc) + 2 * kLine, CsvKind::Text, kLine, {}},
-    {"desc4", offsetof(H, desc) + 3 * kLine, CsvKind::Text, kLine, {}},
+    {"type", offsetof(H, type), CsvKind::TEXT, sizeof(H::type), {}},
+    {"rent", offsetof(H, rent), CsvKind::INT16, 2, COUNT16},
+    {"dogs", offsetof(H, dogs), CsvKind::INT16, 2, COUNT16},
+    {"basedef", offsetof(H, basedef), CsvKind::INT16, 2, COUNT16},
+    {"desc1", offsetof(H, desc) + 0 * kLine, CsvKind::TEXT, kLine, {}},
+    {"desc2", offsetof(H, desc) + 1 * kLine, CsvKind::TEXT, kLine, {}},
+    {"desc3", offsetof(H, desc) + 2 * kLine, CsvKind::TEXT, kLine, {}},
+    {"desc4", offsetof(H, desc) + 3 * kLine, CsvKind::TEXT, kLine, {}},
 };
 
 // An empty house type; a new file holds nothing else.
@@ -83,7 +83,7 @@ struct Editor {
 
     static int16_t Ask16(int row, const char* format, int16_t value) {
         return static_cast<int16_t>(
-            AskNumber(2, row, Format(format, value), value, kCount16, false));
+            AskNumber(2, row, Format(format, value), value, COUNT16, false));
     }
 
     void Edit() {
