@@ -3,17 +3,17 @@
 // sleepers for a warrior who carries lock picks.
 #include "game/town/inn.h"
 
-#include <cstring>
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/multinode/presence.h"
 #include "game/rivals/rivals.h"
 #include "game/store/globals.h"
 #include "game/store/innrooms.h"
+#include "game/store/places.h"
 #include "game/store/log.h"
 #include "game/store/prices.h"
 #include "game/store/roster.h"
@@ -168,7 +168,7 @@ Sleeper JudgeSleeper(int door, long record, play& sleeper) {
         EndGame(3, ROSTER_FILE,
                 "room " + std::to_string(door) + " holds a resident past the roster");
     if (online(sleeper.record)) return SLEEPER_ON_LINE;
-    return std::strcmp(sleeper.where, WHERE_INN) == 0 ? SLEEPER_ASLEEP : SLEEPER_GONE;
+    return PlaceOf(sleeper) == Place::INN ? SLEEPER_ASLEEP : SLEEPER_GONE;
 }
 
 // The sleeper behind the door is judged under the register's hold and fought as the
@@ -211,12 +211,12 @@ constexpr MenuItem kInnItems[] = {
     {'P', "Pick lock.", CarriesPicks},
 };
 
-constexpr LocationKey kInnKeys[] = {
+const LocationKey kInnKeys[] = {
     {'G', GetRoom}, {'S', Scrawl}, {'E', ExamineWall}, {'H', Historian}, {'P', PickLock},
 };
 
 const Location INN = {
-    .where = WHERE_INN,
+    .where = Place::INN,
     .menu = "inn",
     .title = "GreyBar Inn",
     .items = kInnItems,

@@ -245,7 +245,7 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     roster[2].flags[FLAG_RENT] = 100;
     roster[2].coinbank = 50;
     for (int asleep : {1, 4})
-        CopyText(roster[asleep].where, sizeof roster[asleep].where, WHERE_INN);
+        CopyText(roster[asleep].where, sizeof roster[asleep].where, "GrayBar Inn");
     WriteRoster(roster);
     WriteBytes("MAINT.DAT", UpkeepStamp(Date(2026, 3, 13)));
     WriteBytes("HS2.DAT", std::string(sizeof(HOUSE), '\0'));
@@ -276,8 +276,8 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     EXPECT_FALSE(ShareExists("3.MUL"));
     // The purged and the one moved to town give up their rooms; the saver sleeps on.
     EXPECT_EQ(ReadBytes("INN.DAT"), "-1\n1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");
-    EXPECT_STREQ(Stored(4).where, WHERE_TOWN);
-    EXPECT_STREQ(Stored(1).where, WHERE_INN);
+    EXPECT_STREQ(Stored(4).where, "Town Proper");
+    EXPECT_STREQ(Stored(1).where, "GrayBar Inn");
     for (int n = 0; n < 5; n++) EXPECT_EQ(+Stored(n).day, 1) << n;  // nobody played
     // The challenge passed its last day: gone, its wagers kept for the next.
     EXPECT_EQ(ReadBytes("CHLLNG.DAT"), "0 0 0\n0\n0\n0\n-1\n-1\n");
