@@ -24,6 +24,14 @@ std::string DateLine(const play& writer) {
            std::to_string(writer.year) + "\n";
 }
 
+// The defender says yes to the challenge he is shown, then leaves the arena and the game.
+void AcceptsAndLeaves(Session& defender) {
+    defender.type("Y");
+    STEP(defender, "The battle will be set up.", " ");
+    STEP(defender, "[I]ssue a Challenge.", "R");
+    QUIT(defender);
+}
+
 // From the welcome screen into the town and on to the arena's menu.
 void ToTheArena(Session& door) {
     ENTER_TOWN(door);
@@ -168,10 +176,7 @@ TEST(ArenaScenario, AnAcceptanceKeepsTheDayCountedMeanwhile) {
     STEP(*defender, "[I]ssue a Challenge.", "A");
     ASSERT_TRUE(defender->wait_for("do you accept this challenge?")) << defender->describe();
     town.dir.write("CHLLNG.DAT", "3 8 2026\n1\n1\n3\n0\n1\n");
-    defender->type("Y");
-    STEP(*defender, "The battle will be set up.", " ");
-    STEP(*defender, "[I]ssue a Challenge.", "R");
-    QUIT(*defender);
+    AcceptsAndLeaves(*defender);
     play bramwell = town.stored(1);
     EXPECT_EQ(town.dir.read("CHLLNG.DAT"), DateLine(bramwell) + "1\n2\n3\n0\n1\n");
 }
@@ -329,10 +334,7 @@ TEST(ArenaScenario, OnlyTheDefenderOfTheChallengeAsItStandsAnswersIt) {
     STEP(*defender, "[I]ssue a Challenge.", "A");
     ASSERT_TRUE(defender->wait_for("do you accept this challenge?")) << defender->describe();
     EXPECT_TRUE(defender->screen().contains("Bramwell by accepting this challenge with Quint,"));
-    defender->type("Y");
-    STEP(*defender, "The battle will be set up.", " ");
-    STEP(*defender, "[I]ssue a Challenge.", "R");
-    QUIT(*defender);
+    AcceptsAndLeaves(*defender);
     STEP(*challenger, "[I]ssue a Challenge.", "R");
     QUIT(*challenger);
     play bramwell = town.stored(1);
