@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "door/console.h"
-#include "door/wait.h"
-
 int UIFore = 7;
 int UIBack = 0;
 
@@ -48,6 +45,7 @@ void UIInitialize() {
     UIFill(1, 1, UI_ROWS, UI_COLS, ' ', 7);
     cursor_row = cursor_col = 1;
     cursor_visible = true;
+    shape_start = shape_end = 0xFF;
     Changed();
 }
 
@@ -247,21 +245,6 @@ void UIWinClose(UIWindow* w) {
         UICursorOff();
     free(w->save);
     free(w);
-}
-
-int UIKeyPressed() {
-    if (ConsoleKeyWaiting()) return 1;
-    if (!ConsoleActive()) return 0;
-    DoorPollNow();
-    return ConsoleKeyWaiting() ? 1 : 0;
-}
-
-int UIGetKey() {
-    while (!ConsoleKeyWaiting()) {
-        if (!ConsoleActive()) return 0;
-        DoorWait(-1);
-    }
-    return ConsolePopKey();
 }
 
 UICell UICellAt(int row, int col) {
