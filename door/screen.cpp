@@ -2,6 +2,7 @@
 // 24-25 belong to the sysop's status rows and are never scrolled by UIPutc.
 #include "door/screen.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,18 @@ int UIBack = 0;
 
 namespace {
 
-UICell grid[UI_ROWS][UI_COLS];
+using Grid = std::array<std::array<UICell, UI_COLS>, UI_ROWS>;
+
+// Light grey blanks, as the screen stands before anything is written: a fresh program's
+// grid and the one UIInitialize puts back.
+constexpr Grid kBlankGrid = [] {
+    Grid blank{};
+    for (auto& row : blank)
+        for (UICell& cell : row) cell = UICell{' ', 7};
+    return blank;
+}();
+
+Grid grid = kBlankGrid;
 int cursor_row = 1;
 int cursor_col = 1;
 bool cursor_visible = true;
@@ -42,7 +54,7 @@ void Changed() {
 void UIInitialize() {
     UIFore = 7;
     UIBack = 0;
-    UIFill(1, 1, UI_ROWS, UI_COLS, ' ', 7);
+    grid = kBlankGrid;
     cursor_row = cursor_col = 1;
     cursor_visible = true;
     shape_start = shape_end = 0xFF;
