@@ -19,6 +19,7 @@
 
 namespace {
 
+// The sysop's side, as start-up (or the reset) sets it.
 SysopHooks sysop;
 
 void StatusRows() {
