@@ -124,16 +124,11 @@ void CopyDirectory(const std::string& dir) {
     doorfilepath[n] = 0;
 }
 
-void TDReadConfig() {
-    if (options.positional.empty())
-        StartupFail({"ERROR: Config file name not specified on command line!", kEndBellsNewline});
-    DoorConfig config;
-    StartupMessage error;
-    if (!ReadDoorConfig(options.positional[0], config, error)) StartupFail(error);
-    TDLockedBaudRate = config.locked_baud_rate;
+// Who the caller is: the sysop at the console, a caller who gives his name on the line,
+// or the caller a drop file describes.
+void ReadCaller(const DoorConfig& config) {
     if (WantsLocal(options)) {
         LocalLogon();
-        UseConfigNames(config);
         return;
     }
     std::string dir = DropDirectory(config.drop_dir);
@@ -141,20 +136,30 @@ void TDReadConfig() {
     if (options.logon) {
         // The caller is on the line and gives his name there once it is open.
         TDBaudRate = TDLockedBaudRate ? TDLockedBaudRate : kUnstatedSpeed;
-        UseConfigNames(config);
         return;
     }
     // A board that writes BBSDEV.DRP names it in the environment, whatever the type. The
     // reader fills in what its file says and leaves the rest at the door's defaults.
+    StartupMessage error;
     const char* bbsdev = getenv(kBbsdevVariable);
     bool read = bbsdev && *bbsdev ? ReadBbsdevFile(bbsdev, time(nullptr), door_caller.drop, error)
                                   : ReadDropFile(config.bbs_type, dir, door_caller.drop, error);
     if (!read) StartupFail(error);
-    UseConfigNames(config);
     // A local game takes its keys from the console; without a terminal there, nobody
     // could ever type one and the door would sit silent until its silence limit.
     if (TDBaudRate == 0 && !isatty(STDIN_FILENO))
         StartupFail({"ERROR: Local logon without a terminal on standard input!", kEndBellsNewline});
+}
+
+void TDReadConfig() {
+    if (options.positional.empty())
+        StartupFail({"ERROR: Config file name not specified on command line!", kEndBellsNewline});
+    DoorConfig config;
+    StartupMessage error;
+    if (!ReadDoorConfig(options.positional[0], config, error)) StartupFail(error);
+    TDLockedBaudRate = config.locked_baud_rate;
+    ReadCaller(config);
+    UseConfigNames(config);
 }
 
 void CheckIrq() {
