@@ -41,7 +41,10 @@ void NoText(const char*) {}
 // with bytes waiting, sysop keys, the sysop's rows hidden and his hooks replaced, the
 // start-up hook set, the caller's time on noted and the clock moved on an hour.
 void DirtyEverything(int socket) {
+    // Every byte of the caller's values, so that a value added later is dirtied too; a
+    // flag then holds a true that a bool may hold.
     memset(static_cast<void*>(&door_caller), 0x41, sizeof door_caller);
+    door_caller.drop.local_display = true;
     TDMarkTimeOn();
     UIFill(1, 1, 25, 80, '#', 0x1E);
     UICursorOff();
