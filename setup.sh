@@ -46,7 +46,11 @@ case "${1:-}" in
     sanitize)
         install_packages
         build build-sanitize -DFELLGARD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-        ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-sanitize
+        # Leaks are looked for in every program the tests run, the game's own included: a
+        # program that leaves memory unreachable as it exits ends with code 23, which no
+        # test expects (a plain 1 would pass where a test expects a start-up error).
+        ASAN_OPTIONS=detect_leaks=1:exitcode=23 UBSAN_OPTIONS=print_stacktrace=1 \
+            run_tests build-sanitize
         ;;
     *)
         echo "usage: $0 play|test|sanitize" >&2

@@ -17,11 +17,7 @@
 //     same harness, each typing as many keys, each key answered by a line of text.
 // And once: the CPU time of a node that waits two seconds for a roster held elsewhere
 // while its caller types a flood of keys (goal: about 0; a wait never spins).
-//
-//   LOAD_CALLERS   callers at once (150 by default)
-//   LOAD_SCALES    the delay scales to run, e.g. "0 1" (the default)
-//   LOAD_THINK_MS  a caller's pause between seeing an answer and typing the next key (0 by
-//                  default: keys back to back, which keeps both cores busy all the time)
+// The settings come from the environment (kUsage below).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,12 +40,23 @@
 #include "bench/crowd.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
+#include "tools/usage.h"
 
 namespace {
 
 using crowd::LastLine;
 using crowd::MakeTown;
 using crowd::Percentile;
+
+constexpr const char* kUsage =
+    "usage: load_bench\n"
+    "  a full town of callers at once through the real screens of dmk2, at each delay\n"
+    "  scale, next to an echo baseline; prints key-to-screen latency and exit codes.\n"
+    "  Set by the environment:\n"
+    "    LOAD_CALLERS   callers at once (150)\n"
+    "    LOAD_SCALES    the delay scales to run, e.g. \"0 1\" (the default)\n"
+    "    LOAD_THINK_MS  a caller's pause between seeing an answer and typing the next key\n"
+    "                   (0: keys back to back, which keeps both cores busy all the time)\n";
 
 using Clock = std::chrono::steady_clock;
 constexpr harness::Timeout kPatience{180000};  // a full town on two cores is slow to start
@@ -305,7 +312,9 @@ void WaitingNodeCpu() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    usage::AnswerHelp(argc, argv, kUsage);
+    if (argc > 1) usage::Refuse(kUsage);
     const char* callers_env = std::getenv("LOAD_CALLERS");
     int callers = callers_env ? std::atoi(callers_env) : kTownPlaces;
     if (callers < 1 || callers > kTownPlaces) callers = kTownPlaces;

@@ -15,7 +15,7 @@ struct Caller {
     int32_t locked_baud_rate = 0;
     int16_t nonstandard_irq = 0;
     int16_t fossil = 0;
-    LineKind line_kind = LineKind::None;
+    LineKind line_kind = LineKind::NONE;
     // The terminal's ANSI answer to the start-up probe for the character set (-1: no
     // probe ran).
     int16_t probed_ansi = -1;

@@ -34,7 +34,7 @@ const char kAltLetters[] = "qwertyuiopasdfghjklzxcvbnm";
 const int kAltLetterScan[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
                               33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
 
-enum class Palette { kMono, kEight, kSixteen };
+enum class Palette { MONO, EIGHT, SIXTEEN };
 
 SCREEN* curses_screen = nullptr;
 FILE* input = nullptr;
@@ -42,7 +42,7 @@ FILE* output = nullptr;
 bool active = false;
 bool utf8 = false;
 bool narrow_glyph[256];  // the terminal shows the Unicode glyph in one column
-Palette palette = Palette::kMono;
+Palette palette = Palette::MONO;
 int cursor_shown = -1;
 uint64_t drawn_generation = 0;
 bool full_redraw = true;
@@ -52,7 +52,7 @@ std::deque<int> keys;
 bool pair_zero_used = false;  // too few pairs: pair 0 serves light grey on black
 
 int PairOf(int fore, int back) {
-    int colours = palette == Palette::kSixteen ? 16 : 8;
+    int colours = palette == Palette::SIXTEEN ? 16 : 8;
     int index = back * colours + fore;
     if (!pair_zero_used) return index + 1;
     // Pair 0 is set to light grey on black, the PC's attribute 7; black on black takes
@@ -63,16 +63,16 @@ int PairOf(int fore, int back) {
 }
 
 void SetUpColours() {
-    palette = Palette::kMono;
+    palette = Palette::MONO;
     pair_zero_used = false;
     if (!has_colors() || start_color() == ERR) return;
     if (COLORS >= 16 && COLOR_PAIRS >= 128)
-        palette = Palette::kSixteen;
+        palette = Palette::SIXTEEN;
     else if (COLORS >= 8 && COLOR_PAIRS >= 64)
-        palette = Palette::kEight;
+        palette = Palette::EIGHT;
     else
         return;
-    int fores = palette == Palette::kSixteen ? 16 : 8;
+    int fores = palette == Palette::SIXTEEN ? 16 : 8;
     pair_zero_used = COLOR_PAIRS <= fores * 8;
     if (pair_zero_used) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int back = 0; back < 8; back++) {
@@ -91,14 +91,14 @@ void AttrToCurses(uint8_t attr, attr_t* attrs, short* pair) {
     *attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
     *pair = 0;
     switch (palette) {
-        case Palette::kSixteen:
+        case Palette::SIXTEEN:
             *pair = static_cast<short>(PairOf(fore, back));
             break;
-        case Palette::kEight:
+        case Palette::EIGHT:
             *pair = static_cast<short>(PairOf(fore & 7, back));
             if (fore & 8) *attrs |= A_BOLD;
             break;
-        case Palette::kMono:
+        case Palette::MONO:
             if (fore & 8) *attrs |= A_BOLD;
             if (back != 0) *attrs |= A_REVERSE;
             break;

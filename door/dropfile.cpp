@@ -73,7 +73,7 @@ bool ReadLines(FILE* file, size_t count, const std::string& shown, Lines& lines,
     lines.assign(count + 1, std::string());  // lines[1] is the first line
     for (size_t i = 1; i <= count; i++) {
         if (!NextLine(file, lines[i])) {
-            error = Message("Error reading file: " + shown + "!", kEndNewlineBells);
+            error = Message("Error reading file: " + shown + "!", END_NEWLINE_BELLS);
             return false;
         }
     }
@@ -91,11 +91,11 @@ FILE* OpenDropFile(const std::string& directory, const char* name, std::string& 
     path = FindFileNoCase(directory, name);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        error = Message("ERROR: " + directory + name + " not found!", kEndBellsNewline);
+        error = Message("ERROR: " + directory + name + " not found!", END_BELLS_NEWLINE);
         return nullptr;
     }
     FILE* file = IsRegularFile(path) ? fopen(path.c_str(), "rb") : nullptr;
-    if (!file) error = Message("ERROR opening file: " + path + "!", kEndBellsNewline);
+    if (!file) error = Message("ERROR opening file: " + path + "!", END_BELLS_NEWLINE);
     return file;
 }
 
@@ -228,40 +228,40 @@ bool Door32Line(const Lines& l, const std::string& path, DropValues& v, StartupM
     if (comm < 0) {
         error = Message("ERROR: Connection type " + Shown(DropTrim(l[1])) + " in " + path +
                             " is not 0, 1 or 2!",
-                        kEndBellsNewline);
+                        END_BELLS_NEWLINE);
         return false;
     }
     v.line_fd = -1;
     if (comm == 0) {
-        v.line = IsSocket(handle) ? DropLine::Socket : DropLine::Local;
+        v.line = IsSocket(handle) ? DropLine::SOCKET : DropLine::LOCAL;
     } else if (comm == 1) {
         if (!IsTerminal(handle)) {
             error =
                 Message("ERROR: Handle " + shown + " in " + path + " is not an open serial device!",
-                        kEndBellsNewline);
+                        END_BELLS_NEWLINE);
             return false;
         }
-        v.line = DropLine::Tty;
+        v.line = DropLine::TTY;
     } else if (IsSocket(handle)) {
-        v.line = DropLine::Socket;
+        v.line = DropLine::SOCKET;
     } else if (handle == -1 || handle == 0) {
-        v.line = DropLine::Stdio;  // the BBS left the caller on standard input and output
+        v.line = DropLine::STDIO;  // the BBS left the caller on standard input and output
     } else {
         error = Message("ERROR: Handle " + shown + " in " + path + " is not an open socket!",
-                        kEndBellsNewline);
+                        END_BELLS_NEWLINE);
         return false;
     }
-    if (v.line == DropLine::Socket || v.line == DropLine::Tty) v.line_fd = handle;
+    if (v.line == DropLine::SOCKET || v.line == DropLine::TTY) v.line_fd = handle;
     return true;
 }
 
 bool ReadDoor32(const Lines& l, const std::string& path, DropValues& v, StartupMessage& error) {
     if (!Door32Line(l, path, v, error)) return false;
     int32_t speed = DropNumber(l[3]);
-    if (v.line == DropLine::Local)
+    if (v.line == DropLine::LOCAL)
         v.baud_rate = 0;
     else
-        v.baud_rate = speed > 0 ? speed : kUnstatedSpeed;
+        v.baud_rate = speed > 0 ? speed : UNSTATED_SPEED;
     CopyField(v.bbs_name, l[4]);
     CopyField(v.user_name, l[6]);
     CopyField(v.alias, l[7]);
@@ -270,7 +270,7 @@ bool ReadDoor32(const Lines& l, const std::string& path, DropValues& v, StartupM
     if (!v.alias[0]) CopyField(v.alias, v.user_name);
     v.security_level = Low16(DropNumber(l[8]));
     int32_t minutes = DropNumber(l[9]);
-    if (minutes > kDoor32MostMinutes) minutes = kDoor32MostMinutes;
+    if (minutes > DOOR32_MOST_MINUTES) minutes = DOOR32_MOST_MINUTES;
     v.minutes_left = static_cast<int16_t>(minutes < INT16_MIN ? INT16_MIN : minutes);
     v.ansi_color = DropNumber(l[10]) == 0 ? 0 : 1;
     v.node = Low16(DropNumber(l[11]));
@@ -290,7 +290,7 @@ std::string Lower(std::string text) {
 
 StartupMessage BbsdevError(const std::string& path, size_t line, const std::string& what) {
     return Message("ERROR: Line " + std::to_string(line) + " of " + path + ": " + what + "!",
-                   kEndBellsNewline);
+                   END_BELLS_NEWLINE);
 }
 
 // "Y" or "N" in any case, also written out ("Yes", "no"); -1 for anything else.
@@ -314,7 +314,7 @@ bool BbsdevConnection(const Lines& l, const std::string& path, DropValues& v,
                       StartupMessage& error) {
     std::string type = Lower(DropTrim(l[2]));
     if (type == "stdio") {
-        v.line = DropLine::Stdio;
+        v.line = DropLine::STDIO;
         v.line_fd = -1;
         return true;
     }
@@ -330,7 +330,7 @@ bool BbsdevConnection(const Lines& l, const std::string& path, DropValues& v,
         error = BbsdevError(path, 3, "handle " + Shown(handle) + " is not an open socket");
         return false;
     }
-    v.line = DropLine::Socket;
+    v.line = DropLine::SOCKET;
     v.line_fd = DropNumber(handle);
     return true;
 }
@@ -340,14 +340,14 @@ bool BbsdevConnection(const Lines& l, const std::string& path, DropValues& v,
 bool BbsdevMinutes(const std::string& text, int64_t now, int16_t& minutes) {
     std::string t = DropTrim(text);
     if (t.empty()) {
-        minutes = kDoor32MostMinutes;
+        minutes = DOOR32_MOST_MINUTES;
         return true;
     }
     int64_t off;
     if (!ParseRfc3339(t, off)) return false;
     int64_t left = (off - now) / 60;
     if (left < 0) left = 0;
-    if (left > kDoor32MostMinutes) left = kDoor32MostMinutes;
+    if (left > DOOR32_MOST_MINUTES) left = DOOR32_MOST_MINUTES;
     minutes = static_cast<int16_t>(left);
     return true;
 }
@@ -388,7 +388,7 @@ bool ReadBbsdev(const Lines& l, const std::string& path, int64_t now, DropValues
     v.security_level = Low16(DropNumber(l[17]));
     v.node = Low16(DropNumber(l[18]));
     v.local_display = local == 1;
-    v.baud_rate = kUnstatedSpeed;
+    v.baud_rate = UNSTATED_SPEED;
     v.serial_port = 0;
     return true;
 }
@@ -408,7 +408,7 @@ bool ReadBinary(const std::string& directory, const char* name, unsigned char* d
     size_t got = fread(data, 1, size, file);
     fclose(file);
     if (got < size) {
-        error = Message("Error reading file: " + path + "!", kEndNewlineBells);
+        error = Message("Error reading file: " + path + "!", END_NEWLINE_BELLS);
         return false;
     }
     return true;
@@ -519,7 +519,7 @@ bool ReadDoorConfig(const std::string& argument, DoorConfig& config, StartupMess
     std::string path = FindPathNoCase(argument);
     FILE* file = IsRegularFile(path) ? fopen(path.c_str(), "rb") : nullptr;
     if (!file) {
-        error = Message("ERROR: Unable to open file: " + argument + "!", kEndBellsNewline);
+        error = Message("ERROR: Unable to open file: " + argument + "!", END_BELLS_NEWLINE);
         return false;
     }
     Lines lines;
@@ -538,12 +538,12 @@ bool ReadBbsdevFile(const std::string& path, int64_t now, DropValues& values,
                     StartupMessage& error) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        error = Message("ERROR: " + path + " not found!", kEndBellsNewline);
+        error = Message("ERROR: " + path + " not found!", END_BELLS_NEWLINE);
         return false;
     }
     FILE* file = IsRegularFile(path) ? fopen(path.c_str(), "rb") : nullptr;
     if (!file) {
-        error = Message("ERROR opening file: " + path + "!", kEndBellsNewline);
+        error = Message("ERROR opening file: " + path + "!", END_BELLS_NEWLINE);
         return false;
     }
     Lines lines(kBbsdevLines + 1);
@@ -552,7 +552,7 @@ bool ReadBbsdevFile(const std::string& path, int64_t now, DropValues& values,
     fclose(file);
     if (got < kBbsdevLines) {
         error = Message("ERROR: " + path + " ends before line " + std::to_string(got + 1) + "!",
-                        kEndBellsNewline);
+                        END_BELLS_NEWLINE);
         return false;
     }
     // A UTF-8 file may begin with a byte order mark.
@@ -608,22 +608,22 @@ bool ParseRfc3339(const std::string& text, int64_t& seconds) {
 Charset CharsetFromName(const std::string& name) {
     std::string n = Lower(DropTrim(name));
     for (const char* cp437 : {"ibm437", "cp437", "437", "cspc8codepage437"})
-        if (n == cp437) return Charset::Cp437;
+        if (n == cp437) return Charset::CP437;
     for (const char* utf8 : {"utf-8", "utf8", "csutf8"})
-        if (n == utf8) return Charset::Utf8;
-    return Charset::Unstated;
+        if (n == utf8) return Charset::UTF8;
+    return Charset::UNSTATED;
 }
 
 bool ReadDropFile(const std::string& bbs_type, const std::string& directory, DropValues& values,
                   StartupMessage& error) {
     std::string type = Upper(bbs_type);
     if (type == "BBSDEV") {
-        std::string path = FindFileNoCase(directory, kBbsdevName);
+        std::string path = FindFileNoCase(directory, BBSDEV_NAME);
         return ReadBbsdevFile(path, time(nullptr), values, error);
     }
     if (type == "PCB") return ReadPcboard(directory, values, error);
     for (const TextDropFile& kind : kTextDropFiles)
         if (type == kind.type) return ReadTextDropFile(kind, directory, values, error);
-    error = Message("Invalid BBS type " + Shown(type) + "!", kEndBellsNewline);
+    error = Message("Invalid BBS type " + Shown(type) + "!", END_BELLS_NEWLINE);
     return false;
 }

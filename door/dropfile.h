@@ -12,8 +12,8 @@ struct StartupMessage {
 };
 
 // Endings of the start-up messages.
-inline constexpr const char* kEndBellsNewline = "\a\a\n";
-inline constexpr const char* kEndNewlineBells = "\n\a\a";
+inline constexpr const char* END_BELLS_NEWLINE = "\a\a\n";
+inline constexpr const char* END_NEWLINE_BELLS = "\n\a\a";
 
 // The message as it is written to the console, its text without control characters.
 std::string FramedMessage(const StartupMessage& message);
@@ -34,20 +34,20 @@ bool ReadDoorConfig(const std::string& argument, DoorConfig& config, StartupMess
 // How the caller is connected, as the drop file says. Only DOOR32.SYS says it; the other
 // types leave it to the command line.
 enum class DropLine {
-    Unstated,  // not said: stdio, or what the command line asks for
-    Local,     // the caller sits at the console
-    Stdio,     // the caller is on standard input and output
-    Socket,    // the caller is on the socket `line_fd`
-    Tty,       // the caller is on the serial device open as `line_fd`
+    UNSTATED,  // not said: stdio, or what the command line asks for
+    LOCAL,     // the caller sits at the console
+    STDIO,     // the caller is on standard input and output
+    SOCKET,    // the caller is on the socket `line_fd`
+    TTY,       // the caller is on the serial device open as `line_fd`
 };
 
 // The character set of the caller's terminal. Stored text is CP437 whatever the caller
 // uses; a UTF-8 caller has it translated at the line.
 enum class Charset {
-    Unstated,  // not said: the command line decides
-    Cp437,     // eight-bit PC text, byte for byte
-    Utf8,      // a UTF-8 terminal
-    Auto,      // find out with a probe at the terminal detection (command line only)
+    UNSTATED,  // not said: the command line decides
+    CP437,     // eight-bit PC text, byte for byte
+    UTF8,      // a UTF-8 terminal
+    AUTO,      // find out with a probe at the terminal detection (command line only)
 };
 
 // What a drop file tells about the caller. The initial values are the door's own; a
@@ -65,13 +65,13 @@ struct DropValues {
     int16_t error_correcting = 0;
     int16_t serial_port = 0;
     int32_t baud_rate = 0;
-    DropLine line = DropLine::Unstated;
+    DropLine line = DropLine::UNSTATED;
     int line_fd = -1;
     // Only BBSDEV.DRP says these; the others leave them unstated.
     char sysop_name[81] = "";
     int16_t declared_ansi = -1;  // -1 not said, else 0 or 1: no detection query is needed
     int16_t declared_rip = -1;
-    Charset charset = Charset::Unstated;
+    Charset charset = Charset::UNSTATED;
     int16_t screen_width = 0;  // 0 not said
     int16_t screen_height = 0;
     bool local_display = false;
@@ -79,10 +79,10 @@ struct DropValues {
 
 // The most minutes a DOOR32.SYS may grant; larger values (some packages write seconds)
 // are cut to a day.
-inline constexpr int kDoor32MostMinutes = 1440;
+inline constexpr int DOOR32_MOST_MINUTES = 1440;
 // The speed assumed for a caller on a connection whose speed nobody states (a DOOR32.SYS
 // speed of 0, a caller who logs on at the line).
-inline constexpr int32_t kUnstatedSpeed = 38400;
+inline constexpr int32_t UNSTATED_SPEED = 38400;
 
 // The drop-file directory with "/" as separator and a "/" at its end ("./" when empty).
 std::string DropDirectory(const std::string& configured);
@@ -95,8 +95,8 @@ bool ReadDropFile(const std::string& bbs_type, const std::string& directory, Dro
 
 // The environment variable through which a board names its BBSDEV.DRP, and the name of
 // that file in the drop-file directory for the configuration type "BBSDEV".
-inline constexpr const char* kBbsdevVariable = "BBSDEV_DRP";
-inline constexpr const char* kBbsdevName = "BBSDEV.DRP";
+inline constexpr const char* BBSDEV_VARIABLE = "BBSDEV_DRP";
+inline constexpr const char* BBSDEV_NAME = "BBSDEV.DRP";
 
 // Reads the BBSDEV.DRP at `path` into `values`; `now` (seconds since 1970) turns its
 // log-off time into minutes left. Returns false with a message naming the line when the
@@ -109,7 +109,7 @@ bool ReadBbsdevFile(const std::string& path, int64_t now, DropValues& values,
 bool ParseRfc3339(const std::string& text, int64_t& seconds);
 
 // The character set an IANA name stands for ("IBM437", "CP437", "UTF-8", any case);
-// Unstated for an empty or unknown name.
+// UNSTATED for an empty or unknown name.
 Charset CharsetFromName(const std::string& name);
 
 // Number rules of the drop files: leading blanks skipped, an optional sign, then digits

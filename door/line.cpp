@@ -85,7 +85,7 @@ ssize_t WriteSome(int fd, const uint8_t* data, size_t len, bool is_socket) {
 }  // namespace
 
 bool LineWriteAll(int fd, const uint8_t* data, size_t len, bool is_socket) {
-    int64_t deadline = MonotonicMs() + kLineSendBudgetMs;
+    int64_t deadline = MonotonicMs() + LINE_SEND_BUDGET_MS;
     while (len > 0) {
         ssize_t n = WriteSome(fd, data, len, is_socket);
         if (n > 0) {

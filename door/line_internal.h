@@ -10,7 +10,7 @@ struct termios;
 
 // How long a stalled caller may hold up the door's output before the rest is dropped:
 // about two minutes, as a modem that never raises CTS would hold it.
-constexpr int kLineSendBudgetMs = 120 * 1000;
+constexpr int LINE_SEND_BUDGET_MS = 120 * 1000;
 
 // Writes all of data to fd, waiting for room while the caller is slow. Returns false when
 // the caller is gone (a failed write or a hang-up signal); output that cannot leave within

@@ -52,22 +52,22 @@ bool ParseSwitch(const std::string& arg, StartOptions& o, StartupMessage& error)
     } else if (SwitchValue(arg, "--node", value)) {
         valid = WholeNumber(value, o.node) && o.node <= INT16_MAX;
     } else if (SwitchValue(arg, "--charset", value)) {
-        o.charset = value == "cp437"  ? Charset::Cp437
-                    : value == "utf8" ? Charset::Utf8
-                    : value == "auto" ? Charset::Auto
-                                      : Charset::Unstated;
-        valid = o.charset != Charset::Unstated;
+        o.charset = value == "cp437"  ? Charset::CP437
+                    : value == "utf8" ? Charset::UTF8
+                    : value == "auto" ? Charset::AUTO
+                                      : Charset::UNSTATED;
+        valid = o.charset != Charset::UNSTATED;
     } else if (SwitchValue(arg, "--device", value)) {
         o.device = value;
         o.tty = true;  // naming the device asks for it
         valid = !value.empty();
     } else {
-        error = StartupMessage{"ERROR: Unknown option " + Shown(arg) + "!", kEndBellsNewline};
+        error = StartupMessage{"ERROR: Unknown option " + Shown(arg) + "!", END_BELLS_NEWLINE};
         return false;
     }
     if (!valid)
         error =
-            StartupMessage{"ERROR: Invalid value in option " + Shown(arg) + "!", kEndBellsNewline};
+            StartupMessage{"ERROR: Invalid value in option " + Shown(arg) + "!", END_BELLS_NEWLINE};
     return valid;
 }
 
@@ -108,30 +108,30 @@ bool ChooseLine(const StartOptions& options, int32_t baud_rate, int16_t serial_p
         if (!IsSocket(options.socket_fd)) {
             error = StartupMessage{"ERROR: Handle " + std::to_string(options.socket_fd) +
                                        " of --socket is not an open socket!",
-                                   kEndBellsNewline};
+                                   END_BELLS_NEWLINE};
             return false;
         }
-        choice.kind = LineKind::Socket;
+        choice.kind = LineKind::SOCKET;
         choice.fd = options.socket_fd;
-    } else if (drop_line == DropLine::Socket) {
-        choice.kind = LineKind::Socket;
+    } else if (drop_line == DropLine::SOCKET) {
+        choice.kind = LineKind::SOCKET;
         choice.fd = drop_fd;
     } else if (options.tty) {
-        choice.kind = LineKind::Tty;
+        choice.kind = LineKind::TTY;
         choice.device = options.device;
         if (choice.device.empty()) {
             if (serial_port < 1) {
                 error = StartupMessage{"ERROR: No serial port to open; name it with --device=PATH!",
-                                       kEndBellsNewline};
+                                       END_BELLS_NEWLINE};
                 return false;
             }
             choice.device = "/dev/ttyS" + std::to_string(serial_port - 1);
         }
-    } else if (drop_line == DropLine::Tty) {
-        choice.kind = LineKind::Tty;
+    } else if (drop_line == DropLine::TTY) {
+        choice.kind = LineKind::TTY;
         choice.fd = drop_fd;
     } else {
-        choice.kind = LineKind::Stdio;
+        choice.kind = LineKind::STDIO;
     }
     return true;
 }

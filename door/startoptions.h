@@ -17,7 +17,7 @@ struct StartOptions {
     bool console = false;                 // --console
     int node = -1;                        // --node=N; -1 when not given
     bool logon = false;                   // --logon
-    Charset charset = Charset::Cp437;     // --charset=cp437|utf8|auto
+    Charset charset = Charset::CP437;     // --charset=cp437|utf8|auto
 };
 
 // Takes the switches out of argv (they may stand anywhere) and keeps the rest in order,
@@ -32,10 +32,10 @@ bool WantsLocal(const StartOptions& options);
 int32_t RequestedIrq(const StartOptions& options);
 
 // What carries the caller's bytes.
-enum class LineKind { None, Stdio, Socket, Tty };
+enum class LineKind { NONE, STDIO, SOCKET, TTY };
 
 struct LineChoice {
-    LineKind kind = LineKind::None;
+    LineKind kind = LineKind::NONE;
     int fd = -1;         // Socket, or Tty on an inherited descriptor
     std::string device;  // Tty on a device path
 };

@@ -106,7 +106,7 @@ void LocalLogon() {
         Say({"Please enter your name: ", ""});
         std::string typed;
         if (!ReadConsoleLine(typed))
-            StartupFail({"ERROR: No name given for the local logon!", kEndBellsNewline});
+            StartupFail({"ERROR: No name given for the local logon!", END_BELLS_NEWLINE});
         name = CleanName(typed);
     }
     SetUserName(name);
@@ -135,25 +135,26 @@ void ReadCaller(const DoorConfig& config) {
     CopyDirectory(dir);
     if (options.logon) {
         // The caller is on the line and gives his name there once it is open.
-        TDBaudRate = TDLockedBaudRate ? TDLockedBaudRate : kUnstatedSpeed;
+        TDBaudRate = TDLockedBaudRate ? TDLockedBaudRate : UNSTATED_SPEED;
         return;
     }
     // A board that writes BBSDEV.DRP names it in the environment, whatever the type. The
     // reader fills in what its file says and leaves the rest at the door's defaults.
     StartupMessage error;
-    const char* bbsdev = getenv(kBbsdevVariable);
+    const char* bbsdev = getenv(BBSDEV_VARIABLE);
     bool read = bbsdev && *bbsdev ? ReadBbsdevFile(bbsdev, time(nullptr), door_caller.drop, error)
                                   : ReadDropFile(config.bbs_type, dir, door_caller.drop, error);
     if (!read) StartupFail(error);
     // A local game takes its keys from the console; without a terminal there, nobody
     // could ever type one and the door would sit silent until its silence limit.
     if (TDBaudRate == 0 && !isatty(STDIN_FILENO))
-        StartupFail({"ERROR: Local logon without a terminal on standard input!", kEndBellsNewline});
+        StartupFail(
+            {"ERROR: Local logon without a terminal on standard input!", END_BELLS_NEWLINE});
 }
 
 void TDReadConfig() {
     if (options.positional.empty())
-        StartupFail({"ERROR: Config file name not specified on command line!", kEndBellsNewline});
+        StartupFail({"ERROR: Config file name not specified on command line!", END_BELLS_NEWLINE});
     DoorConfig config;
     StartupMessage error;
     if (!ReadDoorConfig(options.positional[0], config, error)) StartupFail(error);
@@ -165,7 +166,7 @@ void TDReadConfig() {
 void CheckIrq() {
     TDFOSSIL = 0;  // no FOSSIL driver on this system
     int32_t irq = RequestedIrq(options);
-    if (irq < 0 || irq > 15) StartupFail({"ERROR: Invalid Nonstandard IRQ!", kEndBellsNewline});
+    if (irq < 0 || irq > 15) StartupFail({"ERROR: Invalid Nonstandard IRQ!", END_BELLS_NEWLINE});
     TDNonStandardIRQ = static_cast<int16_t>(irq);
 }
 
@@ -178,17 +179,17 @@ void OpenLine() {
     std::unique_ptr<LineBackend> backend;
     std::string what;
     switch (choice.kind) {
-        case LineKind::None:
+        case LineKind::NONE:
             return;
-        case LineKind::Stdio:
+        case LineKind::STDIO:
             backend = LineOpenStdio();
             what = "standard input and output";
             break;
-        case LineKind::Socket:
+        case LineKind::SOCKET:
             backend = LineOpenSocket(choice.fd, options.telnet);
             what = "socket " + std::to_string(choice.fd);
             break;
-        case LineKind::Tty:
+        case LineKind::TTY:
             backend = LineOpenTty(choice.device.c_str(), choice.fd);
             what = choice.fd >= 0 ? "serial handle " + std::to_string(choice.fd) : choice.device;
             break;
@@ -196,7 +197,7 @@ void OpenLine() {
     if (!backend)
         StartupFail(
             {"ERROR: Unable to open the caller's line on " + what + ": " + strerror(errno) + "!",
-             kEndBellsNewline});
+             END_BELLS_NEWLINE});
     LineUse(std::move(backend));
 }
 
@@ -204,7 +205,7 @@ void OpenLine() {
 // the caller is on this very terminal.
 void StartConsole() {
     bool asked = options.console || drop.local_display;
-    bool wanted = TDBaudRate == 0 || (asked && door_caller.line_kind != LineKind::Stdio);
+    bool wanted = TDBaudRate == 0 || (asked && door_caller.line_kind != LineKind::STDIO);
     if (wanted) ConsoleStart();  // without a terminal the screen stays in memory
 }
 
@@ -338,13 +339,13 @@ void TellWindowSize() {
 // The caller's character set: the drop file's, else the command line's; "auto" probes
 // unless the drop file declared the terminal (no query may go to such a caller).
 void ChooseCharset() {
-    Charset charset = drop.charset != Charset::Unstated ? drop.charset : options.charset;
+    Charset charset = drop.charset != Charset::UNSTATED ? drop.charset : options.charset;
     if (TDBaudRate == 0) return;
-    if (charset == Charset::Auto) {
+    if (charset == Charset::AUTO) {
         if (drop.declared_ansi < 0) ProbeCharset();
         return;
     }
-    LineSetUtf8(charset == Charset::Utf8);
+    LineSetUtf8(charset == Charset::UTF8);
 }
 
 // Watches the carrier for up to `ms`; what the caller sends meanwhile is thrown away.
@@ -372,8 +373,8 @@ void TDInitialize(int argc, char** argv) {
     CheckIrq();
     OpenLine();
     TDCommOpen(TDSerialPort);
-    if (door_caller.line_kind != LineKind::None && !port_open)
-        StartupFail({"ERROR: Unable to open the caller's line!", kEndBellsNewline});
+    if (door_caller.line_kind != LineKind::NONE && !port_open)
+        StartupFail({"ERROR: Unable to open the caller's line!", END_BELLS_NEWLINE});
     TDCommSetPort(TDLockedBaudRate ? TDLockedBaudRate : TDBaudRate, 8, 0, 1);
     StartConsole();
     TDAtExit(TDExitHandler);
@@ -402,11 +403,11 @@ int TDDetectRIPScrip() {
 void TDHangUp() {
     if (TDBaudRate == 0 || !TDCommIsCarrier()) return;
     LineKind line_kind = door_caller.line_kind;
-    if (line_kind != LineKind::Tty) {
+    if (line_kind != LineKind::TTY) {
         // Without a modem, hanging up is ending the connection.
         LineFlush();
         LineBackend* line = LineCurrent();
-        if (line_kind == LineKind::Socket && line) shutdown(line->fd(), SHUT_RDWR);
+        if (line_kind == LineKind::SOCKET && line) shutdown(line->fd(), SHUT_RDWR);
         LineMarkHungUp();
         return;
     }

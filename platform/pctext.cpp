@@ -57,7 +57,7 @@ namespace {
 // never ASCII (a longer form of an ASCII byte is malformed) and never a control.
 unsigned char Cp437Of(char32_t code) {
     int upper = code >= 0x80 ? Cp437Upper(code) : -1;
-    return upper >= 0 ? static_cast<unsigned char>(upper) : kCp437Substitute;
+    return upper >= 0 ? static_cast<unsigned char>(upper) : CP437_SUBSTITUTE;
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ int Utf8Feed(Utf8Decoder& d, unsigned char byte, unsigned char out[2]) {
             out[0] = Cp437Of(d.code);
             return 1;
         }
-        out[n++] = kCp437Substitute;  // the sequence broke off
+        out[n++] = CP437_SUBSTITUTE;  // the sequence broke off
         d.needed = 0;
     }
     if (byte < 0x80) {
@@ -86,7 +86,7 @@ int Utf8Feed(Utf8Decoder& d, unsigned char byte, unsigned char out[2]) {
         d.code = byte & 0x07;
         d.needed = 3;
     } else {
-        out[n++] = kCp437Substitute;
+        out[n++] = CP437_SUBSTITUTE;
     }
     return n;
 }
@@ -99,7 +99,7 @@ std::string Cp437FromUtf8(const std::string& text) {
         int n = Utf8Feed(decoder, c, bytes);
         out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n));
     }
-    if (decoder.needed > 0) out.push_back(static_cast<char>(kCp437Substitute));
+    if (decoder.needed > 0) out.push_back(static_cast<char>(CP437_SUBSTITUTE));
     return out;
 }
 

@@ -16,7 +16,7 @@ struct Utf8Decoder {
     int needed = 0;  // continuation bytes still to come
 };
 // The byte CP437 puts in place of a character it lacks: plain text, never a control.
-inline constexpr unsigned char kCp437Substitute = '?';
+inline constexpr unsigned char CP437_SUBSTITUTE = '?';
 // Feeds one received byte; writes the CP437 bytes it completes (0 to 2: a broken sequence
 // gives a substitute before the byte that broke it) to `out` and returns their number.
 // Only plain ASCII ever yields a byte below 128, so no typed character becomes a control.

@@ -13,17 +13,8 @@
 //   - no presence file is left that blocks a later caller: every warrior whose node was
 //     killed calls again and reaches the town.
 // and prints the figures: nodes, minutes, calls, actions, kills, key-to-screen latency,
-// the nodes' waits for files held by others.
-//
-//   SOAK_NODES         nodes at once (32)
-//   SOAK_SECONDS       how long the callers play (300)
-//   SOAK_DAY_SECONDS   real seconds per town day (30): callers who come in later live in
-//                      the next day
-//   SOAK_KILL_SECONDS  mean real seconds between two kills (4; 0: no kills)
-//   SOAK_SCALE         FELLGARD_DELAY_SCALE of the nodes (0)
-//   SOAK_SEED          the soak's own random choices (the time)
-//
-// Exit code 0 when everything held, 1 when something did not (each fault is printed).
+// the nodes' waits for files held by others. The settings come from the environment
+// (kUsage below).
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,9 +39,25 @@
 #include "game/store/roster.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
+#include "tools/usage.h"
 
 namespace soaking {
 namespace {
+
+constexpr const char* kUsage =
+    "usage: soak\n"
+    "  many nodes of dmk2 on one new game directory for a set time, with the days going by\n"
+    "  and nodes killed at random, then the checks of what must hold. Set by the\n"
+    "  environment:\n"
+    "    SOAK_NODES         nodes at once (32)\n"
+    "    SOAK_SECONDS       how long the callers play (300)\n"
+    "    SOAK_DAY_SECONDS   real seconds per town day (30): callers who come in later\n"
+    "                       live in the next day\n"
+    "    SOAK_KILL_SECONDS  mean real seconds between two kills (4; 0: no kills)\n"
+    "    SOAK_SCALE         FELLGARD_DELAY_SCALE of the nodes (0)\n"
+    "    SOAK_SEED          the soak's random choices and the nodes' seeds (the time);\n"
+    "                       the run prints it, to run it again\n"
+    "  Exit code 0 when everything held, 1 when something did not (each fault printed).\n";
 
 int EnvInt(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -136,8 +143,11 @@ int ClaimWarrior(Soak& soak) {
     return -1;
 }
 
-harness::Options NodeOptions(const Soak& soak, const std::string& config, int day) {
+// A node of the town; its game's dice are seeded from the soak's own choices, so that one
+// seed stands for the whole run.
+harness::Options NodeOptions(Soak& soak, const std::string& config, int day) {
     harness::Options options;
+    options.seed = static_cast<unsigned>(soak.Random(1 << 30));
     options.program = harness::dmk2_program();
     options.args = {config};
     options.link = harness::Link::Socket;
@@ -270,7 +280,9 @@ void CallAgain(Soak& soak, int& survived) {
 
 using namespace soaking;
 
-int main() {
+int main(int argc, char** argv) {
+    usage::AnswerHelp(argc, argv, kUsage);
+    if (argc > 1) usage::Refuse(kUsage);
     Soak soak;
     soak.settings = ReadSettings();
     const Settings& s = soak.settings;

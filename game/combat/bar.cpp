@@ -4,6 +4,7 @@
 
 #include "door/terminal.h"
 #include "game/store/globals.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -52,4 +53,29 @@ void ShowFoeHitPoints(int32_t hitpoints) {
     TDSetColor(9, 0);
     TDGotoXY(22, 13);
     TDPrintf("%-5ld", static_cast<long>(hitpoints));
+}
+
+void DrawBattlePanel(const BattlePanel& panel) {
+    TDClrScr();
+    TDSetColor(7, 0);
+    TDDisplayFile(FindFileNoCase("", panel.screen_file).c_str());
+    HitBarDraw(panel.player_bar, HitBarLength(panel.player_bar.scale, DMK.hitpoints));
+    HitBarDraw(panel.foe_bar, panel.foe_bar_length);
+    TDSetColor(10, 0);
+    TDGotoXY(11, 2);
+    TDPuts(panel.foe_name.c_str());
+    TDGotoXY(11, 3);
+    TDPuts(panel.foe_line.c_str());
+    TDGotoXY(43, 2);
+    TDPrintf("%d", DMK.flags[FLAG_MAGIC_USES]);
+    TDGotoXY(43, 3);
+    TDPrintf("%d", DMK.artifact);
+    TDGotoXY(71, 2);
+    TDPrintf("%d", DMK.fights);
+    TDGotoXY(71, 3);
+    TDPrintf("%d", DMK.pfight);
+    ShowPlayerHitPoints();
+    ShowFoeHitPoints(panel.foe_hitpoints);
+    PrintAt(61, 7, 13, ORDER_ATTACK);
+    PrintAt(61, 8, 13, ORDER_TO_DEATH);
 }

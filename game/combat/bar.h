@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct HitBar {
     int row;
@@ -24,6 +25,21 @@ void PrintAt(int x, int y, int color, const char* text);
 void ShowPlayerHitPoints();
 // The foe's hit points at their place on the screen (column 22, row 13).
 void ShowFoeHitPoints(int32_t hitpoints);
+
+// The top of a battle screen: its display file, both hit bars, the foe's name and the
+// line under it, the warrior's magic uses, artifact and fights, and both hit points.
+struct BattlePanel {
+    const char* screen_file;  // "BATTLE.DSP" or "PBATTLE.DSP", found in any letter case
+    HitBar& player_bar;       // drawn at the warrior's hit points
+    HitBar& foe_bar;
+    int foe_bar_length;  // the foe's bar as the fight starts
+    std::string foe_name;
+    std::string foe_line;  // the monster's class letter or the resident's title
+    int32_t foe_hitpoints;
+};
+// Clears the screen and draws the panel, then the orders Attack and To death; the orders
+// after those differ between the two screens and are the caller's.
+void DrawBattlePanel(const BattlePanel& panel);
 
 // The first two orders of both battle screens, bright white brackets and magenta words.
 inline constexpr const char* ORDER_ATTACK = "\x1b[0;1m[\x1b[35mA\x1b[37m]\x1b[35mttack.";

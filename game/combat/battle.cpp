@@ -16,7 +16,6 @@
 #include "game/store/globals.h"
 #include "game/store/lists.h"
 #include "game/store/pick.h"
-#include "platform/files.h"
 
 void look(enemy& monster) {
     look(monster, DMK.level);
@@ -65,28 +64,9 @@ struct Fight {
 
 void DrawScreen(Fight& fight) {
     const enemy& monster = fight.monster;
-    TDClrScr();
-    TDSetColor(7, 0);
-    TDDisplayFile(FindFileNoCase("", "BATTLE.DSP").c_str());
-    HitBarDraw(fight.player_bar, HitBarLength(fight.player_bar.scale, DMK.hitpoints));
-    HitBarDraw(fight.monster_bar, kBarCells);  // the monster is at its full scale
-    TDSetColor(10, 0);
-    TDGotoXY(11, 2);
-    TDPrintf("%s", monster.name);
-    TDGotoXY(11, 3);
-    TDPutch(static_cast<unsigned char>(Shown(monster.effect)));
-    TDGotoXY(43, 2);
-    TDPrintf("%d", DMK.flags[FLAG_MAGIC_USES]);
-    TDGotoXY(43, 3);
-    TDPrintf("%d", DMK.artifact);
-    TDGotoXY(71, 2);
-    TDPrintf("%d", DMK.fights);
-    TDGotoXY(71, 3);
-    TDPrintf("%d", DMK.pfight);
-    ShowPlayerHitPoints();
-    ShowFoeHitPoints(monster.hitpoint);
-    PrintAt(61, 7, 13, ORDER_ATTACK);
-    PrintAt(61, 8, 13, ORDER_TO_DEATH);
+    // The monster is at its full scale.
+    DrawBattlePanel({"BATTLE.DSP", fight.player_bar, fight.monster_bar, kBarCells, monster.name,
+                     std::string(1, Shown(monster.effect)), monster.hitpoint});
     PrintAt(61, 9, 13, monster.effect == DMK.effect ? kMagicBlinkLine : kMagicLine);
     PrintAt(61, 10, 13, kRunLine);
 }

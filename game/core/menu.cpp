@@ -1,5 +1,6 @@
 #include "game/core/menu.h"
 
+#include <cstring>
 #include <string>
 
 #include "door/terminal.h"
@@ -168,6 +169,16 @@ std::string ShownField(const char* field, size_t width) {
         if (ch >= 32 && ch != 127) shown.push_back(static_cast<char>(ch));
     }
     return shown;
+}
+
+std::string Ask(int question_colour, const char* question, int answer_colour, int size) {
+    TDSetColor(question_colour, 0);
+    TDPuts(question);
+    TDSetColor(answer_colour, 0);
+    std::string typed(static_cast<size_t>(size), '\0');
+    TDGets(typed.data(), size);
+    typed.resize(std::strlen(typed.c_str()));
+    return typed;
 }
 
 int MenuKey() {

@@ -18,6 +18,9 @@ void MT(const char* title);
 void MI(char pick, const char* desc);
 // The command prompt under a built-in menu.
 void MC();
+// Asks `question` in colour `question_colour` and reads what the caller types in
+// `answer_colour`: at most `size` - 1 characters.
+std::string Ask(int question_colour, const char* question, int answer_colour, int size);
 // One key of a menu with TDGetch, letters upper-cased; extended keys keep their codes.
 int MenuKey();
 // The keys every location shares: "!" switches expert mode and "Y" shows the stats

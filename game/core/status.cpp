@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kRanking = "RANK.ANS";
 
 constexpr int kRankRuleLength = 77;
+constexpr int kNameTyped = 24;  // room for a name as typed at a "Who ... ?" question
 
 // A class letter as it may be shown: a control character shows as a blank.
 char ShownLetter(char c) {
@@ -218,4 +219,22 @@ std::string RankFile() {
 void rank() {
     std::string failed = RankFile();
     if (!failed.empty()) ShareFail(failed);
+}
+
+NameAsked AskForResidents(const char* question) {
+    NameAsked asked;
+    asked.typed = Ask(9, question, 14, kNameTyped);
+    asked.residents = ResidentsNamed(RosterLoad(), asked.typed.c_str());
+    return asked;
+}
+
+void ResidentList() {
+    TDSetColor(14, 0);
+    TDPuts("\n\nGathering names...");
+    rank();
+    TDClrScr();
+    RA(kRanking);
+    TDDisplayBreakableFile(kRanking);
+    TDPuts("\n");
+    keywait();
 }

@@ -20,6 +20,16 @@ void rank();
 // The same, but a failure ends nothing: returns "" when the ranking was written, else the
 // name of the file that could not be used (errno tells why).
 std::string RankFile();
+// The list of residents shown at the post office and the tavern: rebuilds the ranking
+// and pages it on a clear screen; ends with the key-wait.
+void ResidentList();
+// What the caller typed at a "Who ... ?" question, and the residents whose names begin
+// with it as ResidentsNamed finds them in the roster now.
+struct NameAsked {
+    std::string typed;
+    std::vector<play> residents;
+};
+NameAsked AskForResidents(const char* question);
 
 // The text of "RANK.ANS" for these roster records (in roster order): slots that are
 // "DELETED" or nameless are passed over, the others are listed by experience, highest

@@ -57,6 +57,22 @@ void WinCoins(int64_t amount) {
     DMK.coins = PurseAfter(DMK.coins, amount);
 }
 
+// Pays a win and says so: "<lead>WINNER of N coins!<tail>", the win in bright white.
+void PayWinner(const char* lead, int64_t prize, const char* tail) {
+    TDSetColor(10, 0);
+    TDPuts(lead);
+    TDSetColor(15, 0);
+    TDPuts("WINNER ");
+    TDSetColor(10, 0);
+    TDPuts("of ");
+    TDSetColor(15, 0);
+    TDPrintf("%ld ", static_cast<long>(prize));
+    TDSetColor(10, 0);
+    TDPuts("coins!");
+    TDPuts(tail);
+    WinCoins(prize);
+}
+
 // The wager of Number Guess or Pick Three; 0 when no game is played (the wager is 0, not
 // covered, or the day's games are used up).
 int64_t TableWager(const char* title) {
@@ -174,17 +190,7 @@ void PickThree() {
         TDPuts("\n\nSorry you are not a winner. Try again later.\n\n");
         WinCoins(-wager);
     } else {
-        TDSetColor(10, 0);
-        TDPuts("\n\nWe have a ");
-        TDSetColor(15, 0);
-        TDPuts("WINNER ");
-        TDSetColor(10, 0);
-        TDPuts("of ");
-        TDSetColor(15, 0);
-        TDPrintf("%ld ", static_cast<long>(prize));
-        TDSetColor(10, 0);
-        TDPuts("coins!\n\n");
-        WinCoins(prize);
+        PayWinner("\n\nWe have a ", prize, "\n\n");
     }
     keywait();
 }
@@ -235,18 +241,7 @@ void Pull() {
     ShowWheels();
     TDGotoXY(5, 9);
     if (wheels[0] == wheels[1] && wheels[1] == wheels[2]) {
-        int32_t prize = SlotPrize(DMK.level);
-        TDSetColor(10, 0);
-        TDPuts("You are a ");
-        TDSetColor(15, 0);
-        TDPuts("WINNER ");
-        TDSetColor(10, 0);
-        TDPuts("of ");
-        TDSetColor(15, 0);
-        TDPrintf("%ld ", static_cast<long>(prize));
-        TDSetColor(10, 0);
-        TDPuts("coins!");
-        WinCoins(prize);
+        PayWinner("You are a ", SlotPrize(DMK.level), "");
     } else {
         TDSetColor(2, 0);
         TDPuts("Sorry you are not a winner.      ");

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr const char* kMessageCenter = "Message Center";
+constexpr int kAnnouncementTyped = 80;  // room for an announcement as typed
 
 std::string WarriorName() {
     return ShownField(DMK.name, sizeof DMK.name);
@@ -217,13 +218,9 @@ void Donate() {
 }
 
 void Announce() {
-    TDSetColor(15, 0);
-    TDPuts("\n\nMake your announcement :\n");
-    TDSetColor(11, 0);
-    char typed[80] = "";
-    TDGets(typed, sizeof typed);
+    const std::string typed = Ask(15, "\n\nMake your announcement :\n", 11, kAnnouncementTyped);
     // Every caller reads the news: nothing typed here may steer their terminals.
-    std::string said = ShownField(typed, sizeof typed);
+    std::string said = ShownField(typed.c_str(), kAnnouncementTyped);
     char news[160];
     snprintf(news, sizeof news, "The OverLord %s announces: %s\n", WarriorName().c_str(),
              said.c_str());

@@ -1,7 +1,5 @@
 // The Overlord's office at the back of the keep: every resident's stats, demotions bought
 // with the Overlord's coins, and a price on a resident's head.
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -114,18 +112,6 @@ void ViewResidents(int count) {
 // ---------------------------------------------------------------------------------------
 // Demotions and the most wanted
 
-// The residents whose names begin with `typed`, ignoring case, in roster order; purged
-// slots are nobody.
-std::vector<play> Matches(const char* typed) {
-    std::vector<play> found;
-    const size_t length = std::strlen(typed);
-    for (const play& resident : RosterLoad()) {
-        if (std::strcmp(resident.name, DELETED_NAME) == 0) continue;
-        if (strncasecmp(resident.name, typed, length) == 0) found.push_back(resident);
-    }
-    return found;
-}
-
 void NotEnoughCoins() {
     TDSetColor(14, 0);
     TDPuts("\n\nYou don't have enough coins!\n\n");
@@ -198,12 +184,8 @@ bool OfferDemotion(const play& resident) {
 }
 
 void DemoteResident() {
-    TDSetColor(9, 0);
-    TDPuts("\n\nWho do you wish to demote ? ");
-    TDSetColor(14, 0);
-    char typed[24] = "";
-    TDGets(typed, sizeof typed);
-    for (const play& resident : Matches(typed))
+    const NameAsked asked = AskForResidents("\n\nWho do you wish to demote ? ");
+    for (const play& resident : asked.residents)
         if (OfferDemotion(resident)) return;
 }
 
@@ -247,12 +229,8 @@ void PutOnWanted(const play& resident) {
 }
 
 void MostWanted() {
-    TDSetColor(9, 0);
-    TDPuts("\n\nWho do you wish to make most wanted ? ");
-    TDSetColor(14, 0);
-    char typed[24] = "";
-    TDGets(typed, sizeof typed);
-    for (const play& resident : Matches(typed)) {
+    const NameAsked asked = AskForResidents("\n\nWho do you wish to make most wanted ? ");
+    for (const play& resident : asked.residents) {
         TDSetColor(10, 0);
         TDPrintf("\nYou want to make %s most wanted ? ", Shown(resident.name).c_str());
         if (MenuKey() != 'Y') continue;

@@ -193,17 +193,6 @@ void GetMail() {
     MailRead();
 }
 
-void ListResidents() {
-    TDSetColor(14, 0);
-    TDPuts("\n\nGathering names...");
-    rank();
-    TDClrScr();
-    RA("RANK.ANS");
-    TDDisplayBreakableFile("RANK.ANS");
-    TDPuts("\n");
-    keywait();
-}
-
 std::string OverlordName() {
     return ShownField(OVR.name, sizeof OVR.name);
 }
@@ -262,7 +251,7 @@ constexpr MenuItem kPostOfficeItems[] = {
 constexpr LocationKey kPostOfficeKeys[] = {
     {'S', SendMail},
     {'G', GetMail},
-    {'L', ListResidents},
+    {'L', ResidentList},
     {'M', MostWanted},
 };
 

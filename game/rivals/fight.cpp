@@ -1,7 +1,5 @@
 // The fighting ground: residents look for each other here and attack one who is off
 // line. Residents on line are sent to the arena, where fights between nodes are offered.
-#include <strings.h>
-
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -11,6 +9,7 @@
 #include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/multinode/presence.h"
 #include "game/rivals/rivals.h"
@@ -34,13 +33,11 @@ const char* Title(const play& resident) {
     return LevelTitle(LevelIndex(resident));
 }
 
-// The first resident in reach whose name begins with `typed` (ignoring case), or -1.
-int FindInReach(const std::vector<play>& roster, const char* typed) {
-    size_t length = std::strlen(typed);
-    for (size_t n = 0; n < roster.size(); ++n)
-        if (strncasecmp(roster[n].name, typed, length) == 0 && InReach(roster[n]))
-            return static_cast<int>(n);
-    return -1;
+// The first of `named` in reach, or nullptr.
+const play* FirstInReach(const std::vector<play>& named) {
+    for (const play& resident : named)
+        if (InReach(resident)) return &resident;
+    return nullptr;
 }
 
 // Asks before the fight, then fights the resident as the roster holds him now: one
@@ -63,23 +60,19 @@ void Challenge(const play& found, const char* typed) {
 }
 
 void Attack() {
-    TDSetColor(9, 0);
-    TDPuts("\nWho do you wish to fight ? ");
-    TDSetColor(14, 0);
-    char typed[24] = "";
-    TDGets(typed, sizeof typed);
-    NoticeNewOverlord();  // the Overlord is out of reach: whoever holds the title now
     // The roster is read whole and let go at once: no node waits on it while the warrior
     // makes up his mind.
-    std::vector<play> roster = RosterLoad();
-    int found = FindInReach(roster, typed);
-    if (found < 0) {
+    const NameAsked asked = AskForResidents("\nWho do you wish to fight ? ");
+    const char* typed = asked.typed.c_str();
+    NoticeNewOverlord();  // the Overlord is out of reach: whoever holds the title now
+    const play* found = FirstInReach(asked.residents);
+    if (found == nullptr) {
         TDSetColor(14, 0);
         TDPrintf("\n%s does not seem to be around here.\n\n", typed);
         keywait();
         return;
     }
-    const play& resident = roster[static_cast<size_t>(found)];
+    const play& resident = *found;
     if (std::strcmp(resident.name, DMK.name) == 0) {
         TDSetColor(15, 0);
         TDPuts("\n\nYou deem it unwise to attack yourself.\n\n");

@@ -19,7 +19,6 @@
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -37,29 +36,10 @@ struct Duel {
 
 void DrawScreen(Duel& duel) {
     const play& opponent = duel.opponent;
-    TDClrScr();
-    TDSetColor(7, 0);
-    TDDisplayFile(FindFileNoCase("", "PBATTLE.DSP").c_str());
-    HitBarDraw(duel.player_bar, HitBarLength(duel.player_bar.scale, DMK.hitpoints));
     // A hurt opponent starts with a shorter bar.
-    HitBarDraw(duel.opponent_bar, HitBarLength(duel.opponent_bar.scale, opponent.hitpoints));
-    TDSetColor(10, 0);
-    TDGotoXY(11, 2);
-    TDPrintf("%s", Name(opponent).c_str());
-    TDGotoXY(11, 3);
-    TDPrintf("%s", LevelTitle(LevelIndex(opponent)));
-    TDGotoXY(43, 2);
-    TDPrintf("%d", DMK.flags[FLAG_MAGIC_USES]);
-    TDGotoXY(43, 3);
-    TDPrintf("%d", DMK.artifact);
-    TDGotoXY(71, 2);
-    TDPrintf("%d", DMK.fights);
-    TDGotoXY(71, 3);
-    TDPrintf("%d", DMK.pfight);
-    ShowPlayerHitPoints();
-    ShowFoeHitPoints(opponent.hitpoints);
-    PrintAt(61, 7, 13, ORDER_ATTACK);
-    PrintAt(61, 8, 13, ORDER_TO_DEATH);
+    DrawBattlePanel({"PBATTLE.DSP", duel.player_bar, duel.opponent_bar,
+                     HitBarLength(duel.opponent_bar.scale, opponent.hitpoints), Name(opponent),
+                     LevelTitle(LevelIndex(opponent)), opponent.hitpoints});
     PrintAt(61, 9, 13, kRunLine);
     // A remark on experience alone; who lands first is decided by each exchange.
     if (opponent.experience < DMK.experience)

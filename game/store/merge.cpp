@@ -1,6 +1,7 @@
 #include "game/store/merge.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -47,26 +48,34 @@ T LatestNumber(T base, T ours, T stored) {
 }
 
 // The weapon and the armour are each one item: when this node changed any of an item's
-// fields, all of them come from this node, so a name never goes with another's dice.
-bool WeaponChanged(const play& a, const play& b) {
-    return !Same(a.weapon, b.weapon) || a.weapond != b.weapond || a.weapons != b.weapons ||
-           a.weaponb != b.weaponb;
+// fields, all of them come from this node, so a name never goes with another's dice. An
+// item is its name and the three dice fields that follow each other in the record; they
+// are reached by their offsets as bytes, which assumes no alignment.
+struct Item {
+    size_t name;
+    size_t dice;
+};
+constexpr Item kWeapon = {offsetof(play, weapon), offsetof(play, weapond)};
+constexpr Item kArmour = {offsetof(play, armour), offsetof(play, armourd)};
+constexpr size_t kItemName = sizeof play::weapon;
+constexpr size_t kItemDice = 3 * sizeof(int16_t);
+static_assert(sizeof play::armour == kItemName);
+static_assert(offsetof(play, weaponb) + sizeof(int16_t) == kWeapon.dice + kItemDice);
+static_assert(offsetof(play, armourb) + sizeof(int16_t) == kArmour.dice + kItemDice);
+
+const char* Bytes(const play& record) {
+    return reinterpret_cast<const char*>(&record);
 }
-void CopyWeapon(play& to, const play& from) {
-    std::memcpy(to.weapon, from.weapon, sizeof to.weapon);
-    to.weapond = from.weapond;
-    to.weapons = from.weapons;
-    to.weaponb = from.weaponb;
+
+bool ItemChanged(const Item& item, const play& a, const play& b) {
+    return std::strncmp(Bytes(a) + item.name, Bytes(b) + item.name, kItemName) != 0 ||
+           std::memcmp(Bytes(a) + item.dice, Bytes(b) + item.dice, kItemDice) != 0;
 }
-bool ArmourChanged(const play& a, const play& b) {
-    return !Same(a.armour, b.armour) || a.armourd != b.armourd || a.armours != b.armours ||
-           a.armourb != b.armourb;
-}
-void CopyArmour(play& to, const play& from) {
-    std::memcpy(to.armour, from.armour, sizeof to.armour);
-    to.armourd = from.armourd;
-    to.armours = from.armours;
-    to.armourb = from.armourb;
+
+void CopyItem(const Item& item, play& to, const play& from) {
+    char* bytes = reinterpret_cast<char*>(&to);
+    std::memcpy(bytes + item.name, Bytes(from) + item.name, kItemName);
+    std::memcpy(bytes + item.dice, Bytes(from) + item.dice, kItemDice);
 }
 
 // A warrior killed by another node while on line stays dead, whatever else he did.
@@ -114,8 +123,8 @@ play PlayMerge(const play& base, const play& ours, const play& stored) {
     LatestText(m.name, base.name, ours.name);
     LatestText(m.from, base.from, ours.from);
     m.nextlevel = LatestNumber(base.nextlevel, ours.nextlevel, stored.nextlevel);
-    if (WeaponChanged(base, ours)) CopyWeapon(m, ours);
-    if (ArmourChanged(base, ours)) CopyArmour(m, ours);
+    for (const Item& item : {kWeapon, kArmour})
+        if (ItemChanged(item, base, ours)) CopyItem(item, m, ours);
     MergeMagic(m, base, ours);
 
     m.coins = AddUnsigned(base.coins, ours.coins, stored.coins);

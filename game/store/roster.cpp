@@ -184,6 +184,16 @@ int FindResident(const char* typed, play& out) {
     return out.record;
 }
 
+std::vector<play> ResidentsNamed(const std::vector<play>& roster, const char* typed) {
+    std::vector<play> named;
+    const size_t length = std::strlen(typed);
+    for (const play& resident : roster) {
+        if (std::strcmp(resident.name, DELETED_NAME) == 0) continue;
+        if (strncasecmp(resident.name, typed, length) == 0) named.push_back(resident);
+    }
+    return named;
+}
+
 int roster::pwrite(play& record) {
     if (&record == &DMK && PlayerLoaded) {
         WriteOwn();

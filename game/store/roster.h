@@ -48,6 +48,9 @@ int FindResident(const std::vector<play>& roster, const char* typed);
 // The same on the roster file; the resident is copied to `out`. Returns his record
 // number, or -1.
 int FindResident(const char* typed, play& out);
+// Every resident whose name begins with `typed`, ignoring case, in roster order; purged
+// slots are nobody.
+std::vector<play> ResidentsNamed(const std::vector<play>& roster, const char* typed);
 
 // True when `name` may not be taken by a new warrior: it equals, ignoring case, a
 // resident's name, the Overlord's name or the purge mark "DELETED". The resident numbered

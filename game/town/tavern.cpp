@@ -168,17 +168,6 @@ void Food() {
     keywait();
 }
 
-void ResidentList() {
-    TDSetColor(14, 0);
-    TDPuts("\n\nGathering names...");
-    rank();
-    TDClrScr();
-    RA("RANK.ANS");
-    TDDisplayBreakableFile("RANK.ANS");
-    TDPuts("\n");
-    keywait();
-}
-
 void Levels() {
     TDClrScr();
     TDSetColor(15, 0);

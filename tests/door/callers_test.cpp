@@ -17,14 +17,6 @@ using harness::Link;
 using harness::Options;
 using harness::Session;
 
-// The default world and a town fresh from the initializer.
-void MakeTown(const GameDir& dir) {
-    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-    ASSERT_EQ(system(setup.c_str()), 0);
-    dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
-}
-
 // A BBSDEV.DRP for a caller on standard input and output; `changes` replace lines.
 std::string Bbsdev(const std::vector<std::pair<int, std::string>>& changes = {}) {
     std::vector<std::string> lines = {
@@ -40,13 +32,29 @@ bool Sent(const Session& door, const std::string& bytes) {
     return door.raw().find(bytes) != std::string::npos;
 }
 
+// From the welcome menu into the town as a new warrior named by `typed`, through the
+// naming and the news, up to the town's prompt.
+void EnterAsNewWarrior(Session& door, const char* typed) {
+    ASSERT_TRUE(door.wait_for("[Q]uit back to BBS.")) << door.describe();
+    door.type("E");
+    ASSERT_TRUE(door.wait_for("What would you like to be called ->")) << door.describe();
+    door.type(typed);
+    ASSERT_TRUE(door.wait_for("You want to be known as")) << door.describe();
+    door.type("Y");
+    for (const char* text : {"Good hunting.", "Fellgard happenings"}) {
+        ASSERT_TRUE(door.wait_for(text)) << door.describe();
+        door.type(" ");
+    }
+    ASSERT_TRUE(door.wait_for("Your command")) << door.describe();
+}
+
 // A board names its BBSDEV.DRP in the environment and the configuration says nothing of
 // it (its type's DOOR.SYS is not even there). The file declares an ANSI terminal without
 // RIP, so the door asks nothing: this terminal would never answer a cursor query, as a web
 // terminal may not, and a query would have left it waiting on a black screen.
 TEST(Bbsdev, DeclaredTerminalPlaysWithoutADetectionQuery) {
     GameDir dir;
-    MakeTown(dir);
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
     dir.write("drop/BBSDEV.DRP", Bbsdev());
     Options options;
     options.program = harness::dmk2_program();
@@ -57,17 +65,7 @@ TEST(Bbsdev, DeclaredTerminalPlaysWithoutADetectionQuery) {
     Session door(dir, options);
     ASSERT_TRUE(door.wait_for("<move along>")) << door.describe();
     door.type(" ");
-    ASSERT_TRUE(door.wait_for("[Q]uit back to BBS.")) << door.describe();
-    door.type("E");
-    ASSERT_TRUE(door.wait_for("What would you like to be called ->")) << door.describe();
-    door.type("Ada\r");
-    ASSERT_TRUE(door.wait_for("You want to be known as")) << door.describe();
-    door.type("Y");
-    for (const char* text : {"Good hunting.", "Fellgard happenings"}) {
-        ASSERT_TRUE(door.wait_for(text)) << door.describe();
-        door.type(" ");
-    }
-    ASSERT_TRUE(door.wait_for("Your command")) << door.describe();
+    ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(door, "Ada\r"));
     EXPECT_FALSE(Sent(door, "\x1b[6n"));
     EXPECT_FALSE(Sent(door, "\x1b[!"));
     door.hangup();
@@ -150,7 +148,7 @@ TEST(Utf8, AccentedNameIsStoredInCp437) {
     for (bool utf8 : {false, true}) {
         SCOPED_TRACE(utf8 ? "utf8" : "cp437");
         GameDir dir;
-        MakeTown(dir);
+        ASSERT_TRUE(harness::MakeDefaultTown(dir));
         dir.write_door_sys();
         Options options;
         options.program = harness::dmk2_program();
@@ -162,17 +160,7 @@ TEST(Utf8, AccentedNameIsStoredInCp437) {
         ASSERT_TRUE(door.wait_for("<move along>")) << door.describe();
         screens[utf8] = door.screen().text();
         door.type(" ");
-        ASSERT_TRUE(door.wait_for("[Q]uit back to BBS.")) << door.describe();
-        door.type("E");
-        ASSERT_TRUE(door.wait_for("What would you like to be called ->")) << door.describe();
-        door.type(utf8 ? "Ren\xC3\xA9\r" : "Ren\x82\r");
-        ASSERT_TRUE(door.wait_for("You want to be known as")) << door.describe();
-        door.type("Y");
-        for (const char* text : {"Good hunting.", "Fellgard happenings"}) {
-            ASSERT_TRUE(door.wait_for(text)) << door.describe();
-            door.type(" ");
-        }
-        ASSERT_TRUE(door.wait_for("Your command")) << door.describe();
+        ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(door, utf8 ? "Ren\xC3\xA9\r" : "Ren\x82\r"));
         screens[utf8] += "\n--\n" + door.screen().text();
         door.hangup();
         EXPECT_EQ(door.wait_exit(), 0) << door.describe();

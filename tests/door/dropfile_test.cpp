@@ -454,12 +454,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, BbsdevTest, ::testing::ValuesIn(kBbsdevCases),
                          });
 
 TEST(DropFileTest, CharsetNames) {
-    EXPECT_EQ(CharsetFromName("IBM437"), Charset::Cp437);
-    EXPECT_EQ(CharsetFromName(" cp437 "), Charset::Cp437);
-    EXPECT_EQ(CharsetFromName("utf-8"), Charset::Utf8);
-    EXPECT_EQ(CharsetFromName("UTF8"), Charset::Utf8);
-    EXPECT_EQ(CharsetFromName("ISO-8859-1"), Charset::Unstated);
-    EXPECT_EQ(CharsetFromName(""), Charset::Unstated);
+    EXPECT_EQ(CharsetFromName("IBM437"), Charset::CP437);
+    EXPECT_EQ(CharsetFromName(" cp437 "), Charset::CP437);
+    EXPECT_EQ(CharsetFromName("utf-8"), Charset::UTF8);
+    EXPECT_EQ(CharsetFromName("UTF8"), Charset::UTF8);
+    EXPECT_EQ(CharsetFromName("ISO-8859-1"), Charset::UNSTATED);
+    EXPECT_EQ(CharsetFromName(""), Charset::UNSTATED);
 }
 
 class DropFileTest : public ::testing::TestWithParam<Case> {};
@@ -507,10 +507,10 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, DropFileTest, ::testing::ValuesIn(kCases),
 
 TEST(DropFileTest, FramedMessage) {
     EXPECT_EQ(FramedMessage({"Local Logon", "\n"}), "\xfe Local Logon\n");
-    EXPECT_EQ(FramedMessage({"Error reading file: X!", kEndNewlineBells}),
+    EXPECT_EQ(FramedMessage({"Error reading file: X!", END_NEWLINE_BELLS}),
               "\xfe Error reading file: X!\n\a\a");
     // A value from a file never steers the terminal the message goes to.
-    EXPECT_EQ(FramedMessage({"ERROR: /bbs\x1b[2J\r\x7f/DOOR.SYS not found!", kEndBellsNewline}),
+    EXPECT_EQ(FramedMessage({"ERROR: /bbs\x1b[2J\r\x7f/DOOR.SYS not found!", END_BELLS_NEWLINE}),
               "\xfe ERROR: /bbs[2J/DOOR.SYS not found!\a\a\n");
 }
 

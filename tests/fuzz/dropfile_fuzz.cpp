@@ -37,7 +37,7 @@ const std::string& EmptyDir() {
 void CheckMessage(const StartupMessage& error) {
     FUZZ_CHECK(!error.text.empty() && fuzz::Printable(error.text), "message \"%s\"",
                error.text.c_str());
-    FUZZ_CHECK(error.ending == kEndBellsNewline || error.ending == kEndNewlineBells,
+    FUZZ_CHECK(error.ending == END_BELLS_NEWLINE || error.ending == END_NEWLINE_BELLS,
                "a message ending of its own");
 }
 
@@ -47,13 +47,13 @@ void CheckValues(const DropValues& v, const char* type) {
                    fuzz::CleanField(v.bbs_name) && fuzz::CleanField(v.sysop_name),
                "a text field of %s", type);
     FUZZ_CHECK(v.ansi_color == 0 || v.ansi_color == 1, "ansi %d", v.ansi_color);
-    bool has_fd = v.line == DropLine::Socket || v.line == DropLine::Tty;
+    bool has_fd = v.line == DropLine::SOCKET || v.line == DropLine::TTY;
     FUZZ_CHECK(has_fd == (v.line_fd >= 0), "descriptor %d for line %d", v.line_fd,
                static_cast<int>(v.line));
     if (strcmp(type, "BBSDEV") == 0) {
-        FUZZ_CHECK(v.minutes_left >= 0 && v.minutes_left <= kDoor32MostMinutes, "%d minutes",
+        FUZZ_CHECK(v.minutes_left >= 0 && v.minutes_left <= DOOR32_MOST_MINUTES, "%d minutes",
                    v.minutes_left);
-        FUZZ_CHECK(v.line == DropLine::Stdio || v.line == DropLine::Socket, "line %d",
+        FUZZ_CHECK(v.line == DropLine::STDIO || v.line == DropLine::SOCKET, "line %d",
                    static_cast<int>(v.line));
         FUZZ_CHECK(v.declared_ansi == v.ansi_color && v.declared_rip >= 0 && v.declared_rip <= 1,
                    "declared answers %d %d", v.declared_ansi, v.declared_rip);
@@ -62,8 +62,8 @@ void CheckValues(const DropValues& v, const char* type) {
                    "window %d x %d", v.screen_width, v.screen_height);
     }
     if (strcmp(type, "DOOR32") == 0) {
-        FUZZ_CHECK(v.minutes_left <= kDoor32MostMinutes, "%d minutes", v.minutes_left);
-        FUZZ_CHECK((v.line == DropLine::Local) == (v.baud_rate == 0), "speed %d",
+        FUZZ_CHECK(v.minutes_left <= DOOR32_MOST_MINUTES, "%d minutes", v.minutes_left);
+        FUZZ_CHECK((v.line == DropLine::LOCAL) == (v.baud_rate == 0), "speed %d",
                    static_cast<int>(v.baud_rate));
     }
 }

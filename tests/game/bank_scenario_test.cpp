@@ -89,6 +89,41 @@ struct BankTown {
 
 constexpr const char* kBankMenu = "[T]ransfer coins.";
 
+constexpr const char* kDeposit = "how much do you want to deposit (1=All) ?";
+constexpr const char* kWithdraw = "how much do you want to withdraw (1=ALL) ?";
+constexpr const char* kBorrow = "how much do you want to borrow ?";
+constexpr const char* kRepay = "how much do you want to pay (1=All)?";
+
+// One errand at the counter: the key, what is typed at the bank's question (no question:
+// the answer follows the key), the answer (none: back at the menu without a word), and
+// the coins the bank shows afterwards with what the roster holds by then.
+struct Errand {
+    const char* key;
+    const char* question;
+    const char* typed;
+    const char* answer;
+    const char* coins;
+    uint32_t on_hand, banked;
+};
+
+void RunErrand(BankTown& town, Session& door, const Errand& errand) {
+    STEP(door, kBankMenu, errand.key);
+    if (errand.question == nullptr) {
+        ASSERT_TRUE(door.wait_for(errand.answer)) << door.describe();
+        door.type(" ");
+    } else if (errand.answer == nullptr) {
+        STEP(door, errand.question, errand.typed);
+        ASSERT_TRUE(door.wait_for(kBankMenu)) << door.describe();
+    } else {
+        ASK(door, errand.question, errand.typed, errand.answer);
+    }
+    ASSERT_TRUE(door.wait_for(errand.coins)) << door.describe();
+    play stored = town.stored(kBanker);
+    EXPECT_EQ(+stored.coins, errand.on_hand);
+    EXPECT_EQ(+stored.coinbank, errand.banked);
+    EXPECT_STREQ(stored.where, "Bank");
+}
+
 TEST(BankScenario, DepositWithdrawBorrowAndRepay) {
     BankTown town;
     auto door = town.call(1, "Test Caller");
@@ -99,45 +134,30 @@ TEST(BankScenario, DepositWithdrawBorrowAndRepay) {
         << door->describe();
     EXPECT_FALSE(door->screen().contains("[H]old up Bank!"));  // luck 4: not offered
 
-    door->type("D");
-    ASK(*door, "how much do you want to deposit (1=All) ?", "300\r",
-        "Brakka, your deposit of 300 is secured!");
-    ASSERT_TRUE(door->wait_for("On hand : 700    Banked : 300")) << door->describe();
-    EXPECT_EQ(+town.stored(kBanker).coins, 700u);
-    EXPECT_EQ(+town.stored(kBanker).coinbank, 300u);
-    EXPECT_STREQ(town.stored(kBanker).where, "Bank");
-
-    door->type("D");
-    ASK(*door, "how much do you want to deposit (1=All) ?", "-5\r",
-        "Are you kidding Brakka, you do not have that much!");
-    door->type("W");
-    ASK(*door, "how much do you want to withdraw (1=ALL) ?", "50\r",
-        "Brakka, here's your 50 coins. Guard them carefully!");
-    ASSERT_TRUE(door->wait_for("On hand : 750    Banked : 250")) << door->describe();
-    // An amount of nothing cancels without a word.
-    STEP(*door, kBankMenu, "W");
-    STEP(*door, "how much do you want to withdraw (1=ALL) ?", "none\r");
-    ASSERT_TRUE(door->wait_for(kBankMenu)) << door->describe();
-
-    door->type("B");
-    ASK(*door, "how much do you want to borrow ?", "1001\r",
-        "Brakka, that would excede the maximum level of 1000!");
-    door->type("B");
-    ASK(*door, "how much do you want to borrow ?", "400\r",
-        "Brakka, 400 coins have been placed in the bank!");
-    ASSERT_TRUE(door->wait_for("On hand : 750    Banked : 650     Borrowed : 400"))
-        << door->describe();
-    door->type("P");
-    ASK(*door, "how much do you want to pay (1=All)?", "700\r",
-        "Brakka, Thank you for your payment of 400!");
-    ASSERT_TRUE(door->wait_for("On hand : 350    Banked : 650     Borrowed : 0"))
-        << door->describe();
-    door->type("P");
-    ASSERT_TRUE(door->wait_for("Brakka, you do not have a loan.")) << door->describe();
-    door->type(" ");
-    door->type("W");
-    ASK(*door, "how much do you want to withdraw (1=ALL) ?", "1\r",
-        "Brakka, heres all your coins [650]. Guard them with care!");
+    const Errand errands[] = {
+        {"D", kDeposit, "300\r", "Brakka, your deposit of 300 is secured!",
+         "On hand : 700    Banked : 300", 700, 300},
+        {"D", kDeposit, "-5\r", "Are you kidding Brakka, you do not have that much!",
+         "On hand : 700    Banked : 300", 700, 300},
+        {"W", kWithdraw, "50\r", "Brakka, here's your 50 coins. Guard them carefully!",
+         "On hand : 750    Banked : 250", 750, 250},
+        // An amount of nothing cancels without a word.
+        {"W", kWithdraw, "none\r", nullptr, "On hand : 750    Banked : 250", 750, 250},
+        {"B", kBorrow, "1001\r", "Brakka, that would excede the maximum level of 1000!",
+         "On hand : 750    Banked : 250     Borrowed : 0", 750, 250},
+        {"B", kBorrow, "400\r", "Brakka, 400 coins have been placed in the bank!",
+         "On hand : 750    Banked : 650     Borrowed : 400", 750, 650},
+        {"P", kRepay, "700\r", "Brakka, Thank you for your payment of 400!",
+         "On hand : 350    Banked : 650     Borrowed : 0", 350, 650},
+        {"P", nullptr, "", "Brakka, you do not have a loan.",
+         "On hand : 350    Banked : 650     Borrowed : 0", 350, 650},
+        {"W", kWithdraw, "1\r", "Brakka, heres all your coins [650]. Guard them with care!",
+         "On hand : 1000    Banked : 0", 1000, 0},
+    };
+    for (const Errand& errand : errands) {
+        SCOPED_TRACE(testing::Message() << errand.key << " " << errand.typed);
+        ASSERT_NO_FATAL_FAILURE(RunErrand(town, *door, errand));
+    }
     STEP(*door, kBankMenu, "R");
     QUIT(*door);
 
@@ -157,8 +177,7 @@ TEST(BankScenario, TransferReachesARecipientOnLineElsewhere) {
 
     STEP(*payer, "[Q]uit to BBS.", "B");
     STEP(*payer, kBankMenu, "D");
-    ASK(*payer, "how much do you want to deposit (1=All) ?", "1\r",
-        "Brakka, all your coins are deposited!");
+    ASK(*payer, kDeposit, "1\r", "Brakka, all your coins are deposited!");
     // More than the balance, and "1" meaning all of it.
     STEP(*payer, kBankMenu, "T");
     ASK(*payer, "how much do you want to transfer (1=ALL) ?", "1001\r",

@@ -46,57 +46,51 @@ TEST(Bank, AmountsAsTyped) {
     for (const Case& c : cases) EXPECT_EQ(BankAmount(c.typed), c.amount) << '"' << c.typed << '"';
 }
 
-struct MoveCase {
-    uint32_t coins, banked, typed;
-    BankOutcome outcome;
-    uint32_t moved, coins_after, banked_after;
-};
-
-TEST(Bank, Deposits) {
-    const MoveCase cases[] = {
-        {500, 0, 0, BANK_CANCELLED, 0, 500, 0},
-        {500, 10, 1, BANK_ALL, 500, 0, 510},
-        {0, 10, 1, BANK_ALL, 0, 0, 10},
-        {500, 10, 200, BANK_DONE, 200, 300, 210},
-        {500, 10, 500, BANK_DONE, 500, 0, 510},
-        {500, 10, 501, BANK_TOO_MUCH, 501, 500, 10},
-        {500, 10, 4294967295u, BANK_TOO_MUCH, 4294967295u, 500, 10},
+TEST(Bank, DepositsAndWithdrawals) {
+    using Move = BankResult (*)(play&, uint32_t);
+    struct Case {
+        const char* what;
+        Move move;
+        uint32_t coins, banked, typed;
+        BankOutcome outcome;
+        uint32_t moved, coins_after, banked_after;
+    } cases[] = {
+        {"deposit", Deposit, 500, 0, 0, BANK_CANCELLED, 0, 500, 0},
+        {"deposit", Deposit, 500, 10, 1, BANK_ALL, 500, 0, 510},
+        {"deposit", Deposit, 0, 10, 1, BANK_ALL, 0, 0, 10},
+        {"deposit", Deposit, 500, 10, 200, BANK_DONE, 200, 300, 210},
+        {"deposit", Deposit, 500, 10, 500, BANK_DONE, 500, 0, 510},
+        {"deposit", Deposit, 500, 10, 501, BANK_TOO_MUCH, 501, 500, 10},
+        {"deposit", Deposit, 500, 10, 4294967295u, BANK_TOO_MUCH, 4294967295u, 500, 10},
         // All coins, past the ceiling: the bank fills up and the rest stays on hand.
-        {3000000000u, 2000000000u, 1, BANK_CAPPED, 2000000000u, 1000000000u, 4000000000u},
+        {"deposit", Deposit, 3000000000u, 2000000000u, 1, BANK_CAPPED, 2000000000u, 1000000000u,
+         4000000000u},
         // A part, past the ceiling: the same, never a wrap.
-        {3000000000u, 2000000000u, 2500000000u, BANK_CAPPED, 2000000000u, 1000000000u, 4000000000u},
-        {3000000000u, 1000000000u, 1, BANK_ALL, 3000000000u, 0, 4000000000u},
+        {"deposit", Deposit, 3000000000u, 2000000000u, 2500000000u, BANK_CAPPED, 2000000000u,
+         1000000000u, 4000000000u},
+        {"deposit", Deposit, 3000000000u, 1000000000u, 1, BANK_ALL, 3000000000u, 0, 4000000000u},
         // A balance already past the ceiling takes nothing and keeps what it holds.
-        {100, 4100000000u, 1, BANK_CAPPED, 0, 100, 4100000000u},
-    };
-    for (const MoveCase& c : cases) {
-        play warrior = Warrior(c.coins, c.banked);
-        BankResult result = Deposit(warrior, c.typed);
-        EXPECT_EQ(result.outcome, c.outcome) << c.coins << " " << c.banked << " " << c.typed;
-        EXPECT_EQ(result.amount, c.moved) << c.typed;
-        EXPECT_EQ(+warrior.coins, c.coins_after) << c.typed;
-        EXPECT_EQ(+warrior.coinbank, c.banked_after) << c.typed;
-    }
-}
-
-TEST(Bank, Withdrawals) {
-    const MoveCase cases[] = {
-        {5, 500, 0, BANK_CANCELLED, 0, 5, 500},
-        {5, 500, 1, BANK_ALL, 500, 505, 0},
-        {5, 0, 1, BANK_ALL, 0, 5, 0},
-        {5, 500, 300, BANK_DONE, 300, 305, 200},
-        {5, 500, 501, BANK_TOO_MUCH, 501, 5, 500},
+        {"deposit", Deposit, 100, 4100000000u, 1, BANK_CAPPED, 0, 100, 4100000000u},
+        {"withdrawal", Withdraw, 5, 500, 0, BANK_CANCELLED, 0, 5, 500},
+        {"withdrawal", Withdraw, 5, 500, 1, BANK_ALL, 500, 505, 0},
+        {"withdrawal", Withdraw, 5, 0, 1, BANK_ALL, 0, 5, 0},
+        {"withdrawal", Withdraw, 5, 500, 300, BANK_DONE, 300, 305, 200},
+        {"withdrawal", Withdraw, 5, 500, 501, BANK_TOO_MUCH, 501, 5, 500},
         // He carries at most the ceiling; the rest stays in the bank.
-        {3000000000u, 3000000000u, 1, BANK_CAPPED, 1000000000u, 4000000000u, 2000000000u},
-        {3000000000u, 3000000000u, 1500000000u, BANK_CAPPED, 1000000000u, 4000000000u, 2000000000u},
+        {"withdrawal", Withdraw, 3000000000u, 3000000000u, 1, BANK_CAPPED, 1000000000u, 4000000000u,
+         2000000000u},
+        {"withdrawal", Withdraw, 3000000000u, 3000000000u, 1500000000u, BANK_CAPPED, 1000000000u,
+         4000000000u, 2000000000u},
     };
-    for (const MoveCase& c : cases) {
+    for (const Case& c : cases) {
         play warrior = Warrior(c.coins, c.banked);
-        BankResult result = Withdraw(warrior, c.typed);
-        EXPECT_EQ(result.outcome, c.outcome) << c.coins << " " << c.banked << " " << c.typed;
-        EXPECT_EQ(result.amount, c.moved) << c.typed;
-        EXPECT_EQ(+warrior.coins, c.coins_after) << c.typed;
-        EXPECT_EQ(+warrior.coinbank, c.banked_after) << c.typed;
+        BankResult result = c.move(warrior, c.typed);
+        SCOPED_TRACE(testing::Message() << c.what << " of " << c.typed << " with " << c.coins
+                                        << " on hand, " << c.banked << " banked");
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.amount, c.moved);
+        EXPECT_EQ(+warrior.coins, c.coins_after);
+        EXPECT_EQ(+warrior.coinbank, c.banked_after);
     }
 }
 

@@ -25,10 +25,7 @@ constexpr const char* kFindSeed = "1";
 
 TEST(EncountersScenario, TheWharfsStreetsAreSearchedWithS) {
     GameDir dir;
-    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-    ASSERT_EQ(system(setup.c_str()), 0);
-    dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
     std::string finds;
     for (int n = 0; n < 20; n++) finds += "Rusty Spoon\r\n";
     dir.write("FIND.LST", finds);

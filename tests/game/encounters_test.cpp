@@ -87,35 +87,35 @@ TEST(Encounters, ChanceOpponentsAreBuiltFromTheWarrior) {
     warrior.weapond = 2, warrior.weapons = 20000, warrior.armourd = 3, warrior.armours = 7;
     warrior.hitpoints = 1500000000;
 
-    enemy twin = DruidDouble(warrior);
-    EXPECT_STREQ(twin.name, "Brannoc");
-    EXPECT_STREQ(twin.weapon, "Dagger");
-    EXPECT_EQ(twin.effect, '+');
-    EXPECT_EQ(+twin.experience, 901);
-    EXPECT_EQ(+twin.coins, INT32_MAX) << "the coins stay a positive reward";
-    EXPECT_EQ(+twin.weapond, 2);
-    EXPECT_EQ(+twin.weapons, INT16_MAX) << "doubled, kept inside 16 bits";
-    EXPECT_EQ(+twin.armourd, 3);
-    EXPECT_EQ(+twin.armours, 7);
-    EXPECT_EQ(+twin.hitpoint, 1500000000);
-
-    enemy pimp = BigDaddy(warrior);
-    EXPECT_STREQ(pimp.name, "Big Daddy");
-    EXPECT_STREQ(pimp.weapon, "Billy Club");
-    EXPECT_EQ(+pimp.experience, 450);
-    EXPECT_EQ(+pimp.weapond, 4);
-    EXPECT_EQ(+pimp.armourd, 6);
-    EXPECT_EQ(+pimp.armours, 14);
-    EXPECT_EQ(+pimp.hitpoint, INT32_MAX);
-
-    enemy dog = RabidDog(warrior);
-    EXPECT_STREQ(dog.name, "Rabid Dog");
-    EXPECT_STREQ(dog.weapon, "Foaming teeth");
-    EXPECT_EQ(dog.effect, '+');
-    EXPECT_EQ(+dog.experience, 450);
-    EXPECT_EQ(+dog.weapond, 4);
-    EXPECT_EQ(+dog.armourd, 3);
-    EXPECT_EQ(+dog.armours, 7);
+    // Each is a monster of every magic class ('+') with the warrior's coins as its reward,
+    // kept positive; the dice and hit points are doubled where the opponent is stronger,
+    // kept inside their fields.
+    struct Case {
+        enemy (*build)(const play&);
+        const char* name;
+        const char* weapon;
+        int32_t experience;
+        int16_t weapond, weapons, armourd, armours;
+        int32_t hitpoint;
+    } cases[] = {
+        {DruidDouble, "Brannoc", "Dagger", 901, 2, INT16_MAX, 3, 7, 1500000000},
+        {BigDaddy, "Big Daddy", "Billy Club", 450, 4, INT16_MAX, 6, 14, INT32_MAX},
+        {RabidDog, "Rabid Dog", "Foaming teeth", 450, 4, INT16_MAX, 3, 7, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enemy foe = c.build(warrior);
+        EXPECT_STREQ(foe.name, c.name);
+        EXPECT_STREQ(foe.weapon, c.weapon);
+        EXPECT_EQ(foe.effect, '+');
+        EXPECT_EQ(+foe.experience, c.experience);
+        EXPECT_EQ(+foe.coins, INT32_MAX);
+        EXPECT_EQ(+foe.weapond, c.weapond);
+        EXPECT_EQ(+foe.weapons, c.weapons);
+        EXPECT_EQ(+foe.armourd, c.armourd);
+        EXPECT_EQ(+foe.armours, c.armours);
+        EXPECT_EQ(+foe.hitpoint, c.hitpoint);
+    }
 }
 
 // A game directory with three hints, three finds (the second a coin) and Brannoc, the

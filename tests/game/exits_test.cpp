@@ -28,14 +28,6 @@ using harness::Session;
 
 constexpr int kNode = 4;
 
-// The default world and a town fresh from the initializer.
-void MakeTown(const GameDir& dir) {
-    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-    ASSERT_EQ(system(setup.c_str()), 0);
-    dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
-}
-
 // Adds a warrior to the roster, last seen yesterday; `player` is the caller's user name.
 void AddWarrior(const GameDir& dir, const char* player, const char* name) {
     std::string roster = dir.read("PEOPLE.DAT");
@@ -161,7 +153,7 @@ TEST(ErrorExits, EachLeavesOneLineInTheLog) {
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.what);
         GameDir dir;
-        MakeTown(dir);
+        ASSERT_TRUE(harness::MakeDefaultTown(dir));
         Start start;
         c.prepare(dir, start);
         auto door = Call(dir, start);
@@ -176,7 +168,7 @@ TEST(ErrorExits, EachLeavesOneLineInTheLog) {
 
 TEST(ErrorExits, ARankingThatCannotBeWrittenCostsNothingElse) {
     GameDir dir;
-    MakeTown(dir);
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
     AddWarrior(dir, "Test Caller", "Brakka");
     dir.remove("RANK.ANS");
     ASSERT_TRUE(std::filesystem::create_directory(dir.file("RANK.ANS")));

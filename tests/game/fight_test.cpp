@@ -85,6 +85,7 @@ TEST_F(FightGroundTest, WhoIsFoundByATypedName) {
         {"mor", true, "mor does not seem to be around here."},
         {"dorn", true, "dorn does not seem to be around here."},
         {"EL", false, "Are you sure you want to fight Eldra ? "},
+        {"del", false, "del does not seem to be around here."},  // a purged slot is nobody
     };
     for (const Case& c : cases) {
         DMK.equipment[EQUIP_COMPASS] = c.compass;

@@ -24,10 +24,7 @@ constexpr unsigned kSeed = 7;
 
 // A town made by the initializer, with Brannoc of level 4 added, last seen yesterday.
 void MakeTown(GameDir& dir, int16_t artifacts) {
-    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-    ASSERT_EQ(system(setup.c_str()), 0);
-    dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
     play warrior{};
     NewWarrior(warrior, kWarrior, "Test Caller", "Brannoc", "Lantern Hill");
     warrior.level = 4;

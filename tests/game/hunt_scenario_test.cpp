@@ -48,11 +48,7 @@ struct HuntTown {
     GameDir dir;
 
     explicit HuntTown(int16_t level = 0) {
-        std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                            dir.path() +
-                            "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-        EXPECT_EQ(system(setup.c_str()), 0);
-        dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
+        EXPECT_TRUE(harness::MakeDefaultTown(dir));
         std::string enemies = dir.read("ENEMY.LST");
         enemy rat{};
         std::strcpy(rat.name, "Marsh Rat");

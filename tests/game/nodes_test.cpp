@@ -19,14 +19,6 @@ namespace {
 using harness::GameDir;
 using harness::Session;
 
-// The default world and a town fresh from the initializer.
-void MakeTown(const GameDir& dir) {
-    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-    ASSERT_EQ(system(setup.c_str()), 0);
-    dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
-}
-
 // A caller on node `node`, whose board writes its drop file in a folder of its own.
 std::unique_ptr<Session> Call(const GameDir& dir, int node, const char* name) {
     std::string drop = "node" + std::to_string(node);
@@ -62,7 +54,7 @@ struct InDir {
 
 TEST(Nodes, WaitForTheRosterHeldElsewhereAndGoOn) {
     GameDir dir;
-    MakeTown(dir);
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
     // Another program holds the roster exclusively, as a node writing it does.
     int held = open(dir.file("PEOPLE.DAT").c_str(), O_RDWR);
     ASSERT_GE(held, 0);

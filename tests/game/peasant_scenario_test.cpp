@@ -54,11 +54,7 @@ struct NewTown {
     GameDir dir;
 
     NewTown() {
-        std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                            dir.path() +
-                            "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-        EXPECT_EQ(system(setup.c_str()), 0);
-        dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
+        EXPECT_TRUE(harness::MakeDefaultTown(dir));
         std::string enemies = dir.read("ENEMY.LST");
         auto place = [&](int slot, const enemy& monster) {
             std::memcpy(&enemies[static_cast<size_t>(slot) * sizeof monster], &monster,

@@ -14,14 +14,6 @@
 
 namespace {
 
-// The default world and a town fresh from the initializer.
-void MakeTown(const harness::GameDir& dir) {
-    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-    ASSERT_EQ(system(setup.c_str()), 0);
-    dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
-}
-
 // Holds the whole roster exclusively, as a node writing it does, until released.
 struct RosterHeld {
     int fd;
@@ -41,7 +33,7 @@ struct RosterHeld {
 
 TEST(Waits, AHangUpDuringAWaitStillSavesAndEnds) {
     harness::GameDir dir;
-    MakeTown(dir);
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
     harness::Caller caller;
     caller.name = "Computer1";  // the initializer's first resident, record 0
     dir.write_door_sys(caller);

@@ -27,11 +27,7 @@ struct WharfTown {
     GameDir dir;
 
     explicit WharfTown(void (*shape)(play&) = nullptr) {
-        std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                            dir.path() +
-                            "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
-        EXPECT_EQ(system(setup.c_str()), 0);
-        dir.write_upkeep_done();  // dmkinit left the upkeep to the first caller
+        EXPECT_TRUE(harness::MakeDefaultTown(dir));
         play warrior{};
         NewWarrior(warrior, kWarrior, "Test Caller", "Brannoc", "Lantern Hill");
         warrior.level = 1;

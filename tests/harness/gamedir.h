@@ -2,6 +2,7 @@
 // FELLGARD_KEEP_TMP is set in the environment (then its path is printed, to look at).
 #pragma once
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -68,5 +69,17 @@ class GameDir {
    private:
     std::string path_;
 };
+
+#ifdef FELLGARD_BUILD_DIR
+// Makes `dir` a town fresh from the initializer on the default world, its upkeep marked
+// as run today (dmkinit leaves it to the first caller). False when the initializer failed.
+inline bool MakeDefaultTown(const GameDir& dir) {
+    std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
+                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
+    if (system(setup.c_str()) != 0) return false;
+    dir.write_upkeep_done();
+    return true;
+}
+#endif
 
 }  // namespace harness

@@ -1,5 +1,5 @@
-// The weapon and armour list editor on a pseudo-terminal: the choice of list, the new
-// file, moving with wrap-around, an edit, and the whole list in pages of eleven.
+// The weapon and armour list editor on a pseudo-terminal: an edit, and the whole list in
+// pages of eleven.
 #include <cstdio>
 #include <string>
 
@@ -7,30 +7,9 @@
 
 namespace {
 
-using editors::Bytes;
-using editors::RecordOf;
-using editors::StartEditor;
-using editors::WaitRow;
-using editors::WaitRows;
+using namespace editors;
 
-constexpr size_t kSize = 30;
-
-std::string Device(const char* name, int16_t dice, int16_t sides, int16_t bonus, int32_t cost) {
-    return Bytes(kSize)
-        .Text(0, name)
-        .Int16(20, dice)
-        .Int16(22, sides)
-        .Int16(24, bonus)
-        .Int32(26, cost)
-        .bytes;
-}
-
-// The window's first row: the number at column 2, the list at column 20.
-std::string Heading(const std::string& kind, int n, const std::string& list) {
-    std::string row = " " + kind + " #" + std::to_string(n);
-    row.resize(19, ' ');
-    return row + list + " " + kind + "s list";
-}
+constexpr size_t kSize = kDeviceSize;
 
 class Arsenal : public testing::Test {
    protected:
@@ -48,60 +27,6 @@ class Arsenal : public testing::Test {
     harness::GameDir dir;
     std::unique_ptr<harness::Session> editor;
 };
-
-TEST_F(Arsenal, CreatesTheChosenListAndShowsRecordOne) {
-    struct Case {
-        const char* key;
-        const char* kind;
-        const char* file;
-        std::string first;
-    };
-    const Case cases[] = {{"a", "Armour", "ARMOUR.LST", Device("Shirt", 1, 3, 0, 25)},
-                          {"w", "Weapon", "WEAPON.LST", Device("Stick", 1, 5, 0, 25)},
-                          {"x", "Weapon", "WEAPON.LST", Device("Stick", 1, 5, 0, 25)}};
-    for (const Case& c : cases) {
-        dir.remove(c.file);
-        Start(c.key);
-        const harness::Screen& screen = editor->console();
-        std::string kind = c.kind;
-        EXPECT_EQ(screen.row(1), "Fellgard v2.x " + kind + " editor v1.0.");
-        EXPECT_EQ(screen.row(6), " [L] List " + kind + "s.");
-        EXPECT_EQ(screen.row(11), Heading(kind, 1, "Regular"));
-        EXPECT_EQ(screen.row(13), " " + kind + " name :");
-        EXPECT_EQ(screen.row(15), " Rating      : 0D0 +0");
-        EXPECT_EQ(screen.row(16), " Cost of     : 0");
-        Quit();
-        std::string file = dir.read(c.file);
-        ASSERT_EQ(file.size(), 51 * kSize);
-        EXPECT_EQ(RecordOf(file, kSize, 0), c.first) << c.kind;
-        EXPECT_EQ(file.substr(kSize), std::string(50 * kSize, '\0'));
-    }
-}
-
-TEST_F(Arsenal, MovesWrapBetweenOneAndFifty) {
-    Start("w");
-    struct Step {
-        const char* key;
-        std::string row;
-    };
-    const Step steps[] = {
-        {"4", Heading("Weapon", 50, "Backroom")}, {"6", Heading("Weapon", 1, "Regular")},
-        {"4", Heading("Weapon", 50, "Backroom")}, {"4", Heading("Weapon", 49, "Backroom")},
-        {"6", Heading("Weapon", 50, "Backroom")}, {"6", Heading("Weapon", 1, "Regular")}};
-    for (const Step& step : steps) {
-        editor->console_type(step.key);
-        ASSERT_TRUE(WaitRow(*editor, 11, step.row)) << editor->describe();
-    }
-    for (int n = 2; n <= 31; ++n) editor->console_type("6");
-    ASSERT_TRUE(WaitRow(*editor, 11, Heading("Weapon", 31, "Backroom")));
-    editor->console_type("4");
-    ASSERT_TRUE(WaitRow(*editor, 11, Heading("Weapon", 30, "Bribed")));
-    for (int n = 30; n > 21; --n) editor->console_type("4");
-    ASSERT_TRUE(WaitRow(*editor, 11, Heading("Weapon", 21, "Bribed")));
-    editor->console_type("4");
-    ASSERT_TRUE(WaitRow(*editor, 11, Heading("Weapon", 20, "Regular")));
-    Quit();
-}
 
 TEST_F(Arsenal, AnEditReplacesWhatIsTypedAndKeepsTheRest) {
     Start("a");
@@ -168,7 +93,7 @@ TEST_F(Arsenal, TheListShowsEveryRecordInPagesOfEleven) {
                                    {24, ""}}))
         << editor->describe();
     editor->console_type(" ");
-    ASSERT_TRUE(WaitRow(*editor, 11, Heading("Weapon", 1, "Regular")));
+    ASSERT_TRUE(WaitRow(*editor, 11, DeviceHeading("Weapon", 1, "Regular")));
     Quit();
 }
 

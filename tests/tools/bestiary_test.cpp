@@ -1,5 +1,5 @@
-// The monster list editor on a pseudo-terminal: the new file, the display, moving and
-// jumping, editing, copying to a number and the copy to all levels, and the file's bytes.
+// The monster list editor on a pseudo-terminal: editing, copying to a number and the copy
+// to all levels, a list it cannot open or write, and the file's bytes.
 #include <filesystem>
 #include <string>
 
@@ -8,41 +8,11 @@
 
 namespace {
 
-using editors::Bytes;
-using editors::RecordOf;
-using editors::StartEditor;
-using editors::WaitRow;
-using editors::WaitRows;
+using namespace editors;
 
-constexpr size_t kSize = 61;
+constexpr size_t kSize = kEnemySize;
 constexpr int kCount = 5021;
-
-// An enemy record from the layout: name, weapon, effect, experience, coins, dice, hit points.
-std::string Enemy(const char* name, const char* weapon, char effect, int32_t experience,
-                  int32_t coins, int16_t wd, int16_t ws, int16_t ad, int16_t as, int32_t hp) {
-    return Bytes(kSize)
-        .Text(0, name)
-        .Text(20, weapon)
-        .Char(40, effect)
-        .Int32(41, experience)
-        .Int32(45, coins)
-        .Int16(49, wd)
-        .Int16(51, ws)
-        .Int16(53, ad)
-        .Int16(55, as)
-        .Int32(57, hp)
-        .bytes;
-}
-
-const std::string kSlug = Enemy("Slug", "Slime", 'A', 1, 10, 1, 3, 1, 2, 5);
-const std::string kBlank = Enemy(" ", " ", 'A', 0, 0, 0, 0, 0, 0, 0);
-
-// The heading row of the lower window: the number at column 2, the block at column 20.
-std::string Heading(int position, const std::string& label) {
-    std::string row = " Enemy #" + std::to_string(position);
-    row.resize(19, ' ');
-    return row + label;
-}
+const std::string& kBlank = kBlankEnemy;
 
 class Bestiary : public testing::Test {
    protected:
@@ -55,36 +25,18 @@ class Bestiary : public testing::Test {
         EXPECT_EQ(editor->wait_exit(), 0) << editor->describe();
     }
     std::string Record(int n) const { return RecordOf(dir.read("ENEMY.LST"), kSize, n); }
+    // [A], already typed or typed here, answered with `answer`, until the question is gone.
+    void AnswerCopyToAllLevels(const char* keys, const char* answer) {
+        editor->console_type(keys);
+        ASSERT_TRUE(editor->wait_for_console("Copy to all area levels ?"));
+        editor->console_type(answer);
+        ASSERT_TRUE(editor->wait_until(
+            [&] { return !editor->console().contains("Copy to all area levels"); }, "the answer"));
+    }
 
     harness::GameDir dir;
     std::unique_ptr<harness::Session> editor;
 };
-
-TEST_F(Bestiary, CreatesAMissingFileAndShowsTheSlugInItsColours) {
-    Start();
-    const harness::Screen& screen = editor->console();
-    EXPECT_EQ(screen.row(1), "Fellgard Enemy editor V.01");
-    EXPECT_EQ(screen.row(4), " [4] to move back a Enemy.        [A] Copy to all levels.");
-    EXPECT_EQ(screen.row(12), " [Q] to Quit.");
-    EXPECT_EQ(screen.row(14), Heading(0, "North, level 1 list"));
-    EXPECT_EQ(screen.row(16), " Enemy name : Slug");
-    EXPECT_EQ(screen.row(17), " Enemy weapon : Slime");
-    EXPECT_EQ(screen.row(18), " Magic's effect : A");
-    EXPECT_EQ(screen.row(20), " Experience given : 1");
-    EXPECT_EQ(screen.row(21), " Coins given : 10");
-    EXPECT_EQ(screen.row(22), " Weapon : 1d3");
-    EXPECT_EQ(screen.row(23), " Armour : 1d2");
-    EXPECT_EQ(screen.row(24), " Enemy hitpoints : 5");
-    EXPECT_EQ(screen.cell(14, 2).fg, 3);
-    EXPECT_EQ(screen.cell(14, 20).fg, 2);
-    EXPECT_EQ(screen.cell(16, 2).fg, 11);
-    Quit();
-
-    std::string file = dir.read("ENEMY.LST");
-    ASSERT_EQ(file.size(), kSize * kCount);
-    EXPECT_EQ(RecordOf(file, kSize, 0), kSlug);
-    for (int n : {1, 2500, 5020}) EXPECT_EQ(RecordOf(file, kSize, n), kBlank) << n;
-}
 
 TEST_F(Bestiary, AListThatIsThereButCannotBeOpenedIsNeverCutOrReplaced) {
     std::filesystem::create_directory(dir.file("ENEMY.LST"));
@@ -93,42 +45,6 @@ TEST_F(Bestiary, AListThatIsThereButCannotBeOpenedIsNeverCutOrReplaced) {
     EXPECT_TRUE(editor->console().contains("Cannot open ENEMY.LST creating..."));
     EXPECT_EQ(editor->wait_exit(), 1);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("ENEMY.LST")));
-}
-
-TEST_F(Bestiary, MovesWrapAroundAndJumpsLandInsideTheFile) {
-    Start();
-    struct Step {
-        const char* key;
-        int position;
-        const char* label;
-    };
-    const Step steps[] = {
-        {"4", 5020, "Overlord"},  // back from the first record to the last
-        {"6", 0, "North, level 1 list"},
-        {"6", 1, "North, level 1 list"},
-        {"4", 0, "North, level 1 list"},
-        {"1", 950, "North, level 20 list"},  // the level counter wraps to 19
-        {"7", 0, "North, level 1 list"},
-        {"9", 1000, "East, level 1 list"},
-        {"7", 1050, "East, level 2 list"},
-        {"9", 2050, "West, level 2 list"},
-        {"9", 3050, "South, level 2 list"},
-        {"9", 4050, "Underground list"},
-        {"9", 5020, "Overlord"},  // area 5, level 1: 5050 is past the file's end
-        {"6", 0, "North, level 1 list"},
-        {"1", 5000, "Trainer for level 1"},  // level 0 of area 5
-        {"4", 4999, "Underground list"},
-        {"9", 0, "North, level 1 list"},  // the counters did not move with 4 and 6
-        {"3", 5000, "Trainer for level 1"},
-        {"x", 5000, "Trainer for level 1"},
-    };
-    for (const Step& step : steps) {
-        editor->console_type(step.key);
-        ASSERT_TRUE(WaitRow(*editor, 14, Heading(step.position, step.label)))
-            << "after " << step.key << "\n"
-            << editor->describe();
-    }
-    Quit();
 }
 
 TEST_F(Bestiary, AnEditKeepsEmptyAndShortAnswersAndRefusesNumbersThatDoNotFit) {
@@ -190,7 +106,7 @@ TEST_F(Bestiary, CopiesToANumberFromOneTo4999Only) {
         ASSERT_TRUE(editor->wait_until(
             [&] { return !editor->console().contains("Copy to what number"); }, "the copy"));
     }
-    ASSERT_TRUE(WaitRow(*editor, 14, Heading(0, "North, level 1 list")));
+    ASSERT_TRUE(WaitRow(*editor, 14, EnemyHeading(0, "North, level 1 list")));
     Quit();
     std::string file = dir.read("ENEMY.LST");
     ASSERT_EQ(file.size(), kSize * kCount);
@@ -199,38 +115,74 @@ TEST_F(Bestiary, CopiesToANumberFromOneTo4999Only) {
     }
 }
 
+// From the new list, and from a list cut in the middle of record 30: the cut list is
+// filled out with empty records up to the block's last level, the record cut through
+// written whole, so the block lands whole.
 TEST_F(Bestiary, CopyToAllLevelsGrowsTheSlugThroughItsBlock) {
-    Start();
-    editor->console_type("A");
-    ASSERT_TRUE(editor->wait_for_console("Copy to all area levels ?"));
-    editor->console_type("y");
-    ASSERT_TRUE(editor->wait_until(
-        [&] { return !editor->console().contains("Copy to all area levels"); }, "the copy"));
+    std::string cut = kSlug;
+    for (int n = 1; n < 30; ++n) cut += kBlank;
+    cut += kBlank.substr(0, kSize / 2);
+    for (bool cut_short : {false, true}) {
+        SCOPED_TRACE(cut_short ? "a list cut within record 30" : "a new list");
+        if (cut_short) dir.write("ENEMY.LST", cut);
+        Start();
+        AnswerCopyToAllLevels("A", "y");
+        Quit();
+        std::string file = dir.read("ENEMY.LST");
+        ASSERT_EQ(file.size(), kSize * (cut_short ? 951 : kCount));
+        EXPECT_EQ(Record(0), kSlug);
+        EXPECT_EQ(Record(50), Enemy("Slug", "Slime", 'A', 6, 60, 1, 3, 1, 2, 11));
+        EXPECT_EQ(Record(100), Enemy("Slug", "Slime", 'A', 22, 220, 2, 4, 2, 3, 27));
+        EXPECT_EQ(Record(950), Enemy("Slug", "Slime", 'A', 1824, 18240, 19, 21, 19, 20, 1829));
+        for (int n : {1, 30, 31, 949}) EXPECT_EQ(Record(n), kBlank) << n;
+        if (!cut_short) {
+            EXPECT_EQ(Record(1000), kBlank);
+        }
+    }
+}
+
+// A write the file system refuses (here a file-size limit of 512 bytes, eight records):
+// the edit is not taken, the screen says why and shows the record as the list holds it,
+// and the editor goes on.
+TEST_F(Bestiary, AnEditThatCannotBeSavedIsRefusedOnTheScreenAndTheEditorGoesOn) {
+    dir.write("ENEMY.LST", "");
+    harness::Options options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "trap '' XFSZ; ulimit -f 1; exec " + EditorProgram("bestiary")};
+    options.link = harness::Link::Local;
+    editor = std::make_unique<harness::Session>(dir, options);
+    ASSERT_TRUE(editor->wait_for_console("Enemy hitpoints :")) << editor->describe();
+    editor->console_type("45Lich\r\r\r\r\r\r\r\r\r500\r");
+    ASSERT_TRUE(editor->wait_for_console("ERROR writing ENEMY.LST: File too large"))
+        << editor->describe();
+    EXPECT_TRUE(WaitRows(*editor, {{14, EnemyHeading(5020, "Overlord")},
+                                   {16, " Enemy name :"},
+                                   {24, " Enemy hitpoints : 0"}}))
+        << editor->describe();
+    EXPECT_EQ(dir.read("ENEMY.LST"), "");
+    // Record 0 fits under the limit.
+    editor->console_type("65Rat\r\r\r\r\r\r\r\r\r7\r");
+    ASSERT_TRUE(WaitRows(*editor, {{14, EnemyHeading(0, "North, level 1 list")},
+                                   {16, " Enemy name : Rat"},
+                                   {24, " Enemy hitpoints : 7"}}))
+        << editor->describe();
+    EXPECT_FALSE(editor->console().contains("ERROR writing"));
     Quit();
-    EXPECT_EQ(Record(0), kSlug);
-    EXPECT_EQ(Record(50), Enemy("Slug", "Slime", 'A', 6, 60, 1, 3, 1, 2, 11));
-    EXPECT_EQ(Record(100), Enemy("Slug", "Slime", 'A', 22, 220, 2, 4, 2, 3, 27));
-    EXPECT_EQ(Record(950), Enemy("Slug", "Slime", 'A', 1824, 18240, 19, 21, 19, 20, 1829));
-    EXPECT_EQ(Record(1), kBlank);
-    EXPECT_EQ(Record(1000), kBlank);
+    EXPECT_EQ(dir.read("ENEMY.LST"), Enemy("Rat", " ", 'A', 0, 0, 0, 0, 0, 0, 7));
 }
 
 TEST_F(Bestiary, CopyToAllLevelsIsOnlyOfferedFromAnAreasFirstLevel) {
     Start();
     // Level counter 1: the key is ignored, so the 4 after it moves back a record.
     editor->console_type("7A4");
-    ASSERT_TRUE(WaitRow(*editor, 14, Heading(49, "North, level 1 list")));
+    ASSERT_TRUE(WaitRow(*editor, 14, EnemyHeading(49, "North, level 1 list")));
     // Level counter 0 but in the UnderWorld: no levels to fill.
     editor->console_type("19");
-    ASSERT_TRUE(WaitRow(*editor, 14, Heading(1000, "East, level 1 list")));
+    ASSERT_TRUE(WaitRow(*editor, 14, EnemyHeading(1000, "East, level 1 list")));
     editor->console_type("999A6");
-    ASSERT_TRUE(WaitRow(*editor, 14, Heading(4001, "Underground list")));
+    ASSERT_TRUE(WaitRow(*editor, 14, EnemyHeading(4001, "Underground list")));
     // Any answer but Y writes nothing.
-    editor->console_type("99A");
-    ASSERT_TRUE(editor->wait_for_console("Copy to all area levels ?"));
-    editor->console_type("n");
-    ASSERT_TRUE(editor->wait_until(
-        [&] { return !editor->console().contains("Copy to all area levels"); }, "the answer"));
+    AnswerCopyToAllLevels("99A", "n");
     Quit();
     std::string file = dir.read("ENEMY.LST");
     for (int n = 1; n < kCount; ++n) ASSERT_EQ(RecordOf(file, kSize, n), kBlank) << n;

@@ -1,5 +1,5 @@
-// The magic and house list editors on a pseudo-terminal: new files, wrap-around, edits
-// with kept and replaced values, and the magic list's two pages.
+// The magic and house list editors on a pseudo-terminal: edits with kept and replaced
+// values, and the magic list's two pages.
 #include <cstdio>
 #include <string>
 
@@ -7,25 +7,7 @@
 
 namespace {
 
-using editors::Bytes;
-using editors::RecordOf;
-using editors::StartEditor;
-using editors::WaitRow;
-using editors::WaitRows;
-
-constexpr size_t kMagicSize = 29, kHouseSize = 370;
-
-std::string Magic(const char* name, int32_t damage, int32_t cost, char effect) {
-    return Bytes(kMagicSize).Text(0, name).Int32(20, damage).Int32(24, cost).Char(28, effect).bytes;
-}
-
-std::string House(const char* type, const char* const (&desc)[4], int16_t rent, int16_t dogs,
-                  int16_t basedef) {
-    Bytes record(kHouseSize);
-    record.Text(0, type);
-    for (size_t line = 0; line < 4; ++line) record.Text(24 + 80 * line, desc[line]);
-    return record.Int16(344, rent).Int16(346, dogs).Int16(348, basedef).bytes;
-}
+using namespace editors;
 
 // A line of the magic list as its format lays it out, trailing blanks aside.
 std::string MagicLine(int n, const char* name, int damage, int cost, char effect) {
@@ -49,29 +31,6 @@ class Editor : public testing::Test {
     harness::GameDir dir;
     std::unique_ptr<harness::Session> editor;
 };
-
-TEST_F(Editor, GrimoireCreatesTheMagicListAndWrapsBetweenOneAndEighteen) {
-    Start("grimoire", "Effect     :");
-    const harness::Screen& screen = editor->console();
-    EXPECT_EQ(screen.row(1), "Fellgard v2.x Magic editor v1.0.");
-    EXPECT_EQ(screen.row(7), " [Q] to Quit.");
-    EXPECT_EQ(screen.row(10), " Magic #1     Magic Item list");
-    EXPECT_EQ(screen.row(12), " Magic name :");
-    EXPECT_EQ(screen.row(14), " Damage     : 0");
-    EXPECT_EQ(screen.row(15), " Cost of    : 0");
-    for (auto [key, row] : {std::pair{"4", " Magic #18    Magic Item list"},
-                            {"6", " Magic #1     Magic Item list"},
-                            {"6", " Magic #2     Magic Item list"},
-                            {"4", " Magic #1     Magic Item list"}}) {
-        editor->console_type(key);
-        ASSERT_TRUE(WaitRow(*editor, 10, row)) << editor->describe();
-    }
-    Quit();
-    std::string file = dir.read("MAGIC.LST");
-    ASSERT_EQ(file.size(), 19 * kMagicSize);
-    EXPECT_EQ(RecordOf(file, kMagicSize, 0), Magic("Spark", 10, 1000, 'A'));
-    for (int n = 1; n < 19; ++n) EXPECT_EQ(RecordOf(file, kMagicSize, n), Magic("", 0, 0, ' '));
-}
 
 TEST_F(Editor, GrimoireTakesAnyKeyAsTheEffectEnterIncluded) {
     Start("grimoire", "Effect     :");
@@ -117,19 +76,10 @@ TEST_F(Editor, GrimoireListsEveryItemInPagesOfThirteen) {
     Quit();
 }
 
-TEST_F(Editor, LodgingsCreatesTheHouseListWrapsAndEditsARecord) {
+TEST_F(Editor, LodgingsEditsARecordKeepingWhatIsLeftEmpty) {
     Start("lodgings", "Base Dogs  :");
-    const harness::Screen& screen = editor->console();
-    EXPECT_EQ(screen.row(1), "Fellgard v2.x House editor v1.0.");
-    EXPECT_EQ(screen.row(6), " [Q] to Quit.");
-    EXPECT_EQ(screen.row(10), " House #0     House Item list");
-    EXPECT_EQ(screen.row(12), " House type :");
-    for (auto [key, row] : {std::pair{"4", " House #14    House Item list"},
-                            {"6", " House #0     House Item list"},
-                            {"6", " House #1     House Item list"}}) {
-        editor->console_type(key);
-        ASSERT_TRUE(WaitRow(*editor, 10, row)) << editor->describe();
-    }
+    editor->console_type("6");
+    ASSERT_TRUE(WaitRow(*editor, 10, " House #1     House Item list")) << editor->describe();
     editor->console_type("5");
     ASSERT_TRUE(editor->wait_for_console("Enter new House type ( )->"));
     editor->console_type("A Very Grand Riverside Villa\r");
@@ -155,11 +105,10 @@ TEST_F(Editor, LodgingsCreatesTheHouseListWrapsAndEditsARecord) {
     Quit();
     std::string file = dir.read("HOUSE.LST");
     ASSERT_EQ(file.size(), 15 * kHouseSize);
-    const char* const blank[4] = {" ", " ", " ", " "};
     const char* const written[4] = {"A hall of pale stone by the river.", " ", " ",
                                     "Guests are rare."};
     EXPECT_EQ(RecordOf(file, kHouseSize, 1), House("A Very Grand Riverside ", written, 0, 3, 12));
-    for (int n : {0, 2, 14}) EXPECT_EQ(RecordOf(file, kHouseSize, n), House(" ", blank, 0, 0, 0));
+    for (int n : {0, 2, 14}) EXPECT_EQ(RecordOf(file, kHouseSize, n), kBlankHouse);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // hold the same record (a device: name, dice, sides, bonus, cost); one run edits one of
 // them. Run in the game directory; with --export or --import and the list's name it moves
 // that list to or from a CSV file instead.
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "tools/listedit/console.h"
 #include "tools/listedit/csv.h"
 #include "tools/listedit/listfile.h"
+#include "tools/listedit/program.h"
 #include "tools/listedit/prompts.h"
 
 using namespace listedit;
@@ -27,11 +26,11 @@ constexpr int kFirst = 1, kLast = 50;
 constexpr int kLinesAPage = 11;
 
 const CsvField kFields[] = {
-    {"name", offsetof(Device, weapon), CsvKind::Text, sizeof(Device::weapon), {}},
-    {"dice", offsetof(Device, weapond), CsvKind::Int16, 2, kCount16},
-    {"sides", offsetof(Device, weapons), CsvKind::Int16, 2, kCount16},
-    {"bonus", offsetof(Device, weaponb), CsvKind::Int16, 2, kSigned16},
-    {"cost", offsetof(Device, cost), CsvKind::Int32, 4, kAmount32},
+    {"name", offsetof(Device, weapon), CsvKind::TEXT, sizeof(Device::weapon), {}},
+    {"dice", offsetof(Device, weapond), CsvKind::INT16, 2, COUNT16},
+    {"sides", offsetof(Device, weapons), CsvKind::INT16, 2, COUNT16},
+    {"bonus", offsetof(Device, weaponb), CsvKind::INT16, 2, SIGNED16},
+    {"cost", offsetof(Device, cost), CsvKind::INT32, 4, AMOUNT32},
 };
 
 struct Kind {
@@ -43,15 +42,19 @@ struct Kind {
 constexpr Kind kWeapon{"Weapon", WEAPON_FILE, "Stick", 5};
 constexpr Kind kArmour{"Armour", ARMOUR_FILE, "Shirt", 3};
 
-std::string NewFile(const Kind& kind) {
+// A new file's first record: what a new warrior starts with; empty records follow it.
+Device FirstItem(const Kind& kind) {
     Device first{};
     std::strcpy(first.weapon, kind.first_item);
     first.weapond = 1;
     first.weapons = kind.first_sides;
     first.cost = 25;
-    std::string contents(reinterpret_cast<const char*>(&first), sizeof first);
-    contents.append(sizeof(Device) * kLast, '\0');
-    return contents;
+    return first;
+}
+
+// The kind's list; an empty record is all zeros.
+ListFile ListOf(const Kind& kind) {
+    return ListFile(kind.file, sizeof(Device), kLast + 1, "");
 }
 
 // Writes a record's text left-aligned in `columns` columns, as "%-Ns" would.
@@ -62,7 +65,7 @@ void PutPadded(const char* field, size_t width, size_t columns) {
 
 struct Editor {
     const Kind& kind;
-    ListFile file{kind.file, sizeof(Device), kLast + 1};
+    ListFile file = ListOf(kind);
     Device shown{};
     int number = kFirst;
 
@@ -112,13 +115,12 @@ struct Editor {
     void Edit() {
         AskText(2, 9, Format("Enter new %s name (", kind.name), shown.weapon, sizeof shown.weapon,
                 ")->", 0);
-        shown.weapond = Ask16(10, "# of dice", shown.weapond, kCount16);
-        shown.weapons = Ask16(11, "# of sides", shown.weapons, kCount16);
-        shown.weaponb = Ask16(12, "bonus", shown.weaponb, kSigned16);
+        shown.weapond = Ask16(10, "# of dice", shown.weapond, COUNT16);
+        shown.weapons = Ask16(11, "# of sides", shown.weapons, COUNT16);
+        shown.weaponb = Ask16(12, "bonus", shown.weaponb, SIGNED16);
         std::string prompt = Format("Enter %s cost (%d)->", kind.name, shown.cost);
-        shown.cost = static_cast<int32_t>(AskNumber(2, 13, prompt, shown.cost, kAmount32, true));
-        file.Write(number, &shown);
-        Show();
+        shown.cost = static_cast<int32_t>(AskNumber(2, 13, prompt, shown.cost, AMOUNT32, true));
+        SaveAndShow(*this, number, shown);
     }
 
     void Heading() const {
@@ -168,23 +170,10 @@ const Kind& AskKind() {
 
 int main(int argc, char** argv) {
     if (argc > 1) {
-        // arsenal --export FILE.csv WEAPON.LST: the list's name chooses the kind.
-        if (argc != 4 ||
-            (strcasecmp(argv[3], WEAPON_FILE) != 0 && strcasecmp(argv[3], ARMOUR_FILE) != 0)) {
-            std::fprintf(stderr,
-                         "usage: arsenal [--export FILE.csv | --import FILE.csv] "
-                         "WEAPON.LST|ARMOUR.LST\n");
-            return 2;
-        }
-        const Kind& kind = strcasecmp(argv[3], ARMOUR_FILE) == 0 ? kArmour : kWeapon;
-        ListFile file(kind.file, sizeof(Device), kLast + 1);
-        return CsvCommand(3, argv, file, kFields, "arsenal");
+        const ListFile lists[] = {ListOf(kWeapon), ListOf(kArmour)};
+        return CsvCommand(argc, argv, "arsenal", lists, kFields);
     }
     ConsoleStart();
     Editor editor{AskKind()};
-    editor.file.OpenOrCreate(NewFile(editor.kind));
-    editor.Instructions();
-    editor.Run();
-    ConsoleEnd();
-    return 0;
+    return RunOnScreen(editor, RecordBytes(FirstItem(editor.kind)));
 }

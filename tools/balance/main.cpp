@@ -12,6 +12,7 @@
 
 #include "tools/balance/report.h"
 #include "tools/balance/warrior.h"
+#include "tools/usage.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.seed = static_cast<unsigned>(number), i++;
         } else if (arg == "--svg" && has_value) {
             options.svg = argv[++i];
-        } else if (options.dir.empty() && arg.rfind("--", 0) != 0) {
+        } else if (options.dir.empty() && !usage::IsSwitch(argv[i])) {
             options.dir = arg;
         } else {
             return false;
@@ -62,11 +63,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    usage::AnswerHelp(argc, argv, kUsage);
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (!ParseOptions(argc, argv, options)) usage::Refuse(kUsage);
     // The chart is written where the sysop asked, before the world's folder is entered.
     std::ofstream chart;
     if (!options.svg.empty()) {

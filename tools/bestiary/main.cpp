@@ -11,6 +11,7 @@
 #include "tools/listedit/console.h"
 #include "tools/listedit/csv.h"
 #include "tools/listedit/listfile.h"
+#include "tools/listedit/program.h"
 #include "tools/listedit/prompts.h"
 
 using namespace listedit;
@@ -24,16 +25,16 @@ constexpr int kCopyLow = 1, kCopyHigh = 4999;
 
 // The columns of the CSV file, one per field of the record.
 const CsvField kFields[] = {
-    {"name", offsetof(enemy, name), CsvKind::Text, sizeof(enemy::name), {}},
-    {"weapon", offsetof(enemy, weapon), CsvKind::Text, sizeof(enemy::weapon), {}},
-    {"effect", offsetof(enemy, effect), CsvKind::Char, 1, {}},
-    {"experience", offsetof(enemy, experience), CsvKind::Int32, 4, kAmount32},
-    {"coins", offsetof(enemy, coins), CsvKind::Int32, 4, kAmount32},
-    {"weapond", offsetof(enemy, weapond), CsvKind::Int16, 2, kCount16},
-    {"weapons", offsetof(enemy, weapons), CsvKind::Int16, 2, kCount16},
-    {"armourd", offsetof(enemy, armourd), CsvKind::Int16, 2, kCount16},
-    {"armours", offsetof(enemy, armours), CsvKind::Int16, 2, kCount16},
-    {"hitpoint", offsetof(enemy, hitpoint), CsvKind::Int32, 4, kAmount32},
+    {"name", offsetof(enemy, name), CsvKind::TEXT, sizeof(enemy::name), {}},
+    {"weapon", offsetof(enemy, weapon), CsvKind::TEXT, sizeof(enemy::weapon), {}},
+    {"effect", offsetof(enemy, effect), CsvKind::CLASS, 1, {}},
+    {"experience", offsetof(enemy, experience), CsvKind::INT32, 4, AMOUNT32},
+    {"coins", offsetof(enemy, coins), CsvKind::INT32, 4, AMOUNT32},
+    {"weapond", offsetof(enemy, weapond), CsvKind::INT16, 2, COUNT16},
+    {"weapons", offsetof(enemy, weapons), CsvKind::INT16, 2, COUNT16},
+    {"armourd", offsetof(enemy, armourd), CsvKind::INT16, 2, COUNT16},
+    {"armours", offsetof(enemy, armours), CsvKind::INT16, 2, COUNT16},
+    {"hitpoint", offsetof(enemy, hitpoint), CsvKind::INT32, 4, AMOUNT32},
 };
 
 enemy Blank() {
@@ -44,8 +45,8 @@ enemy Blank() {
     return record;
 }
 
-// A new file: the slug first, then empty slots.
-std::string NewFile() {
+// A new file's first record: the slug; empty slots follow it.
+enemy Slug() {
     enemy slug{};
     std::strcpy(slug.name, "Slug");
     std::strcpy(slug.weapon, "Slime");
@@ -57,16 +58,11 @@ std::string NewFile() {
     slug.armourd = 1;
     slug.armours = 2;
     slug.hitpoint = 5;
-    std::string contents(reinterpret_cast<const char*>(&slug), sizeof slug);
-    enemy blank = Blank();
-    for (int n = 1; n < ENEMY_COUNT; ++n) {
-        contents.append(reinterpret_cast<const char*>(&blank), sizeof blank);
-    }
-    return contents;
+    return slug;
 }
 
 struct Editor {
-    ListFile file{ENEMY_FILE, sizeof(enemy), ENEMY_COUNT};
+    ListFile file{ENEMY_FILE, sizeof(enemy), ENEMY_COUNT, RecordBytes(Blank())};
     enemy shown{};
     int position = 0;
     int level = 0;  // the level counter, 0 to 19
@@ -150,7 +146,7 @@ struct Editor {
         int key = GetUpperKey();
         char typed = static_cast<char>(key);
         if (key >= 32) PutField(&typed, 1);
-        if (key >= 'A' && key <= 'Z') shown.effect = static_cast<char>(key);
+        if (std::optional<char> letter = ClassLetter(key)) shown.effect = *letter;
         shown.experience = Ask32(5, "Enter experience to give (%d)->", shown.experience);
         shown.coins = Ask32(6, "Enter coins to give (%d)->", shown.coins);
         shown.weapond = Ask16(7, "Enter enemy weapon dice (%d)->", shown.weapond);
@@ -158,17 +154,16 @@ struct Editor {
         shown.armourd = Ask16(9, "Enter enemy armour dice (%d)->", shown.armourd);
         shown.armours = Ask16(10, "Enter enemy armour dice sides (%d)->", shown.armours);
         shown.hitpoint = Ask32(11, "Enter enemy hitpoints (%d)->", shown.hitpoint);
-        file.Write(position, &shown);
-        Show();
+        SaveAndShow(*this, position, shown);
     }
 
     static int32_t Ask32(int row, const char* format, int32_t value) {
         return static_cast<int32_t>(
-            AskNumber(30, row, Format(format, value), value, kAmount32, true));
+            AskNumber(30, row, Format(format, value), value, AMOUNT32, true));
     }
     static int16_t Ask16(int row, const char* format, int16_t value) {
         return static_cast<int16_t>(
-            AskNumber(30, row, Format(format, value), value, kCount16, false));
+            AskNumber(30, row, Format(format, value), value, COUNT16, false));
     }
 
     void CopyToNumber() {
@@ -176,11 +171,11 @@ struct Editor {
         GotoXY(30, 3);
         Put("Copy to what number [1-4999] ? ");
         std::optional<long long> number = ParseNumber(GetLine(10), true);
-        if (number && *number >= kCopyLow && *number <= kCopyHigh) {
-            file.Write(static_cast<int>(*number), &shown);
-        }
+        bool saved = !number || *number < kCopyLow || *number > kCopyHigh ||
+                     file.Write(static_cast<int>(*number), &shown);
         ClearWindow();
         Show();
+        if (!saved) file.ShowFailure();
     }
 
     // The records of the shown record's block from level 1 to 20, each stronger than the
@@ -191,14 +186,16 @@ struct Editor {
         SetColour(14);
         GotoXY(30, 3);
         Put("Copy to all area levels ? ");
+        bool saved = true;
         if (GetUpperKey() == 'Y') {
-            const enemy base = shown;
+            std::string block;
             for (int k = 0; k < kLevels; ++k) {
-                enemy copy = k == 0 ? base : Strengthened(base, k);
-                file.Write(position + 50 * k, &copy);
+                block += RecordBytes(k == 0 ? shown : Strengthened(shown, k));
             }
+            saved = file.WriteEvery(position, 50, block);
         }
         MoveTo(position);
+        if (!saved) file.ShowFailure();
     }
 
     static bool InLevelOneOfAnArea(int n) { return n < ENEMY_UNDERWORLD && n % 1000 < 50; }
@@ -269,13 +266,6 @@ struct Editor {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ListFile file(ENEMY_FILE, sizeof(enemy), ENEMY_COUNT);
-    if (argc > 1) return CsvCommand(argc, argv, file, kFields, "bestiary");
     Editor editor;
-    editor.file.OpenOrCreate(NewFile());
-    ConsoleStart();
-    editor.Instructions();
-    editor.Run();
-    ConsoleEnd();
-    return 0;
+    return EditorMain(argc, argv, "bestiary", editor, kFields, RecordBytes(Slug()));
 }

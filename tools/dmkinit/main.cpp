@@ -7,8 +7,14 @@
 #include "game/store/records.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
+#include "tools/usage.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: dmkinit\n"
+    "  run in the game directory: starts the town afresh, emptying its news, rankings,\n"
+    "  arena, tavern and inn files and writing a roster of the five computer players\n";
 
 // The files of news, rankings, the arena, the keep, the tavern, the inn and the upkeep.
 constexpr const char* kEmptiedFiles[] = {"RANK.TXT",   "RANK.ANS", "HAPPEN.DAT",  "CHLLNG.DAT",
@@ -69,7 +75,10 @@ int WriteRoster() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // A reset wipes the town: a command line it does not know never runs one.
+    usage::AnswerHelp(argc, argv, kUsage);
+    if (argc > 1) usage::Refuse(kUsage);
     share_hooks.notice = Quiet;
     EmptyTextFiles();
     return WriteRoster();

@@ -8,6 +8,7 @@
 #include "tools/listedit/console.h"
 #include "tools/listedit/csv.h"
 #include "tools/listedit/listfile.h"
+#include "tools/listedit/program.h"
 #include "tools/listedit/prompts.h"
 
 using namespace listedit;
@@ -18,26 +19,27 @@ constexpr int kFirst = 1, kLast = MAGIC_COUNT - 1;
 constexpr int kLinesAPage = 13;
 
 const CsvField kFields[] = {
-    {"name", offsetof(MAGIC, magic), CsvKind::Text, sizeof(MAGIC::magic), {}},
-    {"damage", offsetof(MAGIC, damage), CsvKind::Int32, 4, kAmount32},
-    {"cost", offsetof(MAGIC, cost), CsvKind::Int32, 4, kAmount32},
-    {"effect", offsetof(MAGIC, effect), CsvKind::Char, 1, {}},
+    {"name", offsetof(MAGIC, magic), CsvKind::TEXT, sizeof(MAGIC::magic), {}},
+    {"damage", offsetof(MAGIC, damage), CsvKind::INT32, 4, AMOUNT32},
+    {"cost", offsetof(MAGIC, cost), CsvKind::INT32, 4, AMOUNT32},
+    // "*": a spell for every class; " ": an empty item.
+    {"effect", offsetof(MAGIC, effect), CsvKind::CLASS, 1, {}, "* "},
 };
 
-// A new file: the spark, then empty items of no class.
-std::string NewFile() {
+// A new file's first record: the spark; empty items of no class follow it.
+MAGIC Spark() {
     MAGIC item{};
     std::strcpy(item.magic, "Spark");
     item.damage = 10;
     item.cost = 1000;
     item.effect = 'A';
-    std::string contents(reinterpret_cast<const char*>(&item), sizeof item);
+    return item;
+}
+
+MAGIC Blank() {
     MAGIC blank{};
     blank.effect = ' ';
-    for (int n = 1; n < MAGIC_COUNT; ++n) {
-        contents.append(reinterpret_cast<const char*>(&blank), sizeof blank);
-    }
-    return contents;
+    return blank;
 }
 
 void PutPadded(const char* field, size_t width, size_t columns) {
@@ -46,7 +48,7 @@ void PutPadded(const char* field, size_t width, size_t columns) {
 }
 
 struct Editor {
-    ListFile file{MAGIC_FILE, sizeof(MAGIC), MAGIC_COUNT};
+    ListFile file{MAGIC_FILE, sizeof(MAGIC), MAGIC_COUNT, RecordBytes(Blank())};
     MAGIC shown{};
     int number = kFirst;
 
@@ -89,9 +91,9 @@ struct Editor {
         AskText(2, 10, "Enter new Magic name (", shown.magic, sizeof shown.magic, ")->", 0);
         shown.damage =
             static_cast<int32_t>(AskNumber(2, 11, Format("Enter Magic damage (%d)->", shown.damage),
-                                           shown.damage, kAmount32, false));
+                                           shown.damage, AMOUNT32, false));
         shown.cost = static_cast<int32_t>(AskNumber(
-            2, 12, Format("Enter Magic cost (%d)->", shown.cost), shown.cost, kAmount32, true));
+            2, 12, Format("Enter Magic cost (%d)->", shown.cost), shown.cost, AMOUNT32, true));
         GotoXY(2, 13);
         Put("Enter Magic effect (");
         PutField(&shown.effect, 1);
@@ -99,8 +101,7 @@ struct Editor {
         // Whatever key comes is the class, Enter included: the sysop is trusted here.
         shown.effect = static_cast<char>(GetUpperKey());
         PutField(&shown.effect, 1);
-        file.Write(number, &shown);
-        Show();
+        SaveAndShow(*this, number, shown);
     }
 
     static void Heading() {
@@ -140,11 +141,5 @@ struct Editor {
 
 int main(int argc, char** argv) {
     Editor editor;
-    if (argc > 1) return CsvCommand(argc, argv, editor.file, kFields, "grimoire");
-    editor.file.OpenOrCreate(NewFile());
-    ConsoleStart();
-    Editor::Instructions();
-    editor.Run();
-    ConsoleEnd();
-    return 0;
+    return EditorMain(argc, argv, "grimoire", editor, kFields, RecordBytes(Spark()));
 }

@@ -123,6 +123,7 @@ int Cp437Of(wint_t ch) {
 }  // namespace
 
 void ConsoleStart() {
+    if (active) return;
     setlocale(LC_CTYPE, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     have_saved_terminal = tcgetattr(STDIN_FILENO, &saved_terminal) == 0;

@@ -13,6 +13,7 @@ namespace listedit {
 
 // Takes over the terminal and puts the share layer's hooks on it: the countdown of a wait
 // for the list file shows on the screen's bottom row, and a give-up restores the terminal.
+// Once it is taken, a second call changes nothing.
 void ConsoleStart();
 // Gives the terminal back; safe to call more than once.
 void ConsoleEnd();

@@ -1,14 +1,19 @@
 #include "tools/listedit/csv.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "game/store/share.h"
 #include "platform/files.h"
 #include "platform/pctext.h"
+#include "tools/usage.h"
 
 namespace listedit {
 namespace {
@@ -76,7 +81,7 @@ std::string Quoted(const std::string& text) {
 }
 
 long long ReadNumber(const char* record, const CsvField& field) {
-    if (field.kind == CsvKind::Int16) {
+    if (field.kind == CsvKind::INT16) {
         int16_t value;
         std::memcpy(&value, record + field.offset, sizeof value);
         return value;
@@ -89,9 +94,9 @@ long long ReadNumber(const char* record, const CsvField& field) {
 std::string Cell(const char* record, const CsvField& field) {
     const char* at = record + field.offset;
     switch (field.kind) {
-        case CsvKind::Text:
+        case CsvKind::TEXT:
             return Quoted(ToUtf8(at, strnlen(at, field.width)));
-        case CsvKind::Char:
+        case CsvKind::CLASS:
             return Quoted(ToUtf8(at, *at == '\0' ? 0 : 1));
         default:
             return std::to_string(ReadNumber(record, field));
@@ -153,14 +158,32 @@ std::vector<Row> SplitRows(const std::string& csv) {
     return rows;
 }
 
+// What a class column takes, for its fault: "a letter A to Z", "a letter A to Z, "*" or " "".
+std::string ClassRule(const CsvField& field) {
+    std::string rule = "a letter A to Z";
+    for (const char* c = field.also; *c != '\0'; ++c) {
+        rule += std::string(c[1] == '\0' ? " or" : ",") + " \"" + *c + "\"";
+    }
+    return rule;
+}
+
 // Puts one cell into the record; the fault's text when it does not fit.
 std::string StoreCell(const std::string& cell, const CsvField& field, char* record) {
     char* at = record + field.offset;
-    if (field.kind == CsvKind::Text || field.kind == CsvKind::Char) {
+    if (field.kind == CsvKind::CLASS) {
+        std::optional<char> letter =
+            cell.size() == 1 ? ClassLetter(static_cast<unsigned char>(cell[0]), field.also)
+                             : std::nullopt;
+        if (!letter) return "\"" + cell + "\" is no class: " + ClassRule(field);
+        *at = *letter;
+        return "";
+    }
+    if (field.kind == CsvKind::TEXT) {
         std::string text;
         if (!FromUtf8(cell, text)) return "a character the PC cannot show";
-        size_t room = field.kind == CsvKind::Text ? field.width - 1 : 1;
-        if (text.size() > room) return "longer than " + std::to_string(room) + " characters";
+        if (text.size() > field.width - 1) {
+            return "longer than " + std::to_string(field.width - 1) + " characters";
+        }
         if (text.find('\0') != std::string::npos) return "a NUL character";
         std::memcpy(at, text.data(), text.size());
         return "";
@@ -171,7 +194,7 @@ std::string StoreCell(const std::string& cell, const CsvField& field, char* reco
         return Format("%lld does not fit: %lld to %lld", *number, field.bounds.low,
                       field.bounds.high);
     }
-    if (field.kind == CsvKind::Int16) {
+    if (field.kind == CsvKind::INT16) {
         int16_t value = static_cast<int16_t>(*number);
         std::memcpy(at, &value, sizeof value);
     } else {
@@ -252,29 +275,86 @@ bool CsvImport(const std::string& csv, size_t record_size, int count,
     return faults.empty();
 }
 
-int CsvCommand(int argc, char** argv, const ListFile& list, std::span<const CsvField> fields,
-               const char* program) {
-    if (argc != 3 ||
-        (std::strcmp(argv[1], "--export") != 0 && std::strcmp(argv[1], "--import") != 0)) {
-        std::fprintf(stderr, "usage: %s [--export FILE.csv | --import FILE.csv]\n", program);
-        return 2;
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a write to `path` lands: every link followed, a link to a file not there yet too.
+fs::path Landing(fs::path path) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
     }
-    const char* path = argv[2];
-    if (std::strcmp(argv[1], "--export") == 0 && !ShareExists(FindFileNoCase("", list.name()))) {
+    return fs::weakly_canonical(fs::absolute(path, error), error);
+}
+
+// A list or data file of the game, by its DOS name in any case ("ENEMY.LST", "people.dat").
+bool IsListOrDataName(const fs::path& name) {
+    std::string extension = name.extension().string();
+    return strcasecmp(extension.c_str(), ".LST") == 0 || strcasecmp(extension.c_str(), ".DAT") == 0;
+}
+
+// True when writing `path` would write over a list or data file of the game directory
+// (the current one): named in any case or through a folder of another name, behind a
+// link, or as another name (a hard link) of the same file.
+bool IsFileOfTheGame(const std::string& path) {
+    std::error_code error;
+    fs::path here = fs::canonical(".", error);
+    fs::path landing = Landing(path);
+    if (landing.parent_path() == here && IsListOrDataName(landing.filename())) return true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(here, error)) {
+        if (IsListOrDataName(entry.path().filename()) && fs::equivalent(entry.path(), path, error))
+            return true;
+    }
+    return false;
+}
+
+std::string Usage(const char* program, std::span<const ListFile> lists) {
+    const bool named = lists.size() > 1;
+    std::string names = lists[0].name();
+    for (size_t i = 1; i < lists.size(); ++i) names += std::string(" or ") + lists[i].name();
+    const std::string list = named ? "LIST" : lists[0].name();
+    const std::string which = named ? " LIST" : "";
+    const std::pair<std::string, std::string> lines[] = {
+        {"", "edit " + names + " on the screen"},
+        {"--export FILE.csv" + which, "write " + list + " to FILE.csv"},
+        {"--import FILE.csv" + which, "check FILE.csv, then write it to " + list}};
+    std::string text;
+    for (const auto& [arguments, what] : lines) {
+        text += Format("%s%s %-22s %s\n", text.empty() ? "usage: " : "       ", program,
+                       arguments.c_str(), what.c_str());
+    }
+    if (named) text += "LIST is " + names + ". ";
+    return text + "Run in the game directory.\nExit codes: 0 done, 1 a fault, 2 a wrong command.\n";
+}
+
+int Export(const char* program, const ListFile& list, std::span<const CsvField> fields,
+           const char* path) {
+    if (!ShareExists(FindFileNoCase("", list.name()))) {
         std::fprintf(stderr, "%s: there is no %s here\n", program, list.name());
         return 1;
     }
-    if (std::strcmp(argv[1], "--export") == 0) {
-        std::string csv = CsvExport(list.ReadAll(), list.record_size(), fields);
-        std::ofstream out(path, std::ios::binary);
-        if (!(out << csv) || !out.flush()) {
-            std::fprintf(stderr, "%s: cannot write %s\n", program, path);
-            return 1;
-        }
-        std::printf("%s: %d records of %s written to %s\n", program, list.count(), list.name(),
-                    path);
-        return 0;
+    if (IsFileOfTheGame(path)) {
+        std::fprintf(stderr,
+                     "%s: %s is a list or data file of the game: an export never writes over "
+                     "one; name a CSV file of its own\n",
+                     program, path);
+        return 2;
     }
+    std::string csv = CsvExport(list.ReadAll(), list.record_size(), fields);
+    std::ofstream out(path, std::ios::binary);
+    if (!(out << csv) || !out.flush()) {
+        std::fprintf(stderr, "%s: cannot write %s\n", program, path);
+        return 1;
+    }
+    std::printf("%s: %d records of %s written to %s\n", program, list.count(), list.name(), path);
+    return 0;
+}
+
+int Import(const char* program, const ListFile& list, std::span<const CsvField> fields,
+           const char* path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     if (!in || !(text << in.rdbuf())) {
@@ -292,6 +372,27 @@ int CsvCommand(int argc, char** argv, const ListFile& list, std::span<const CsvF
     list.WriteAll(records);
     std::printf("%s: %d records written to %s\n", program, list.count(), list.name());
     return 0;
+}
+
+}  // namespace
+
+int CsvCommand(int argc, char** argv, const char* program, std::span<const ListFile> lists,
+               std::span<const CsvField> fields) {
+    const std::string text = Usage(program, lists);
+    usage::AnswerHelp(argc, argv, text.c_str());
+    const bool named = lists.size() > 1;
+    if (argc != (named ? 4 : 3)) usage::Refuse(text.c_str());
+    const ListFile* list = &lists[0];
+    if (named) {
+        list = nullptr;
+        for (const ListFile& candidate : lists) {
+            if (strcasecmp(argv[3], candidate.name()) == 0) list = &candidate;
+        }
+        if (list == nullptr) usage::Refuse(text.c_str());
+    }
+    if (std::strcmp(argv[1], "--export") == 0) return Export(program, *list, fields, argv[2]);
+    if (std::strcmp(argv[1], "--import") == 0) return Import(program, *list, fields, argv[2]);
+    usage::Refuse(text.c_str());
 }
 
 }  // namespace listedit

@@ -18,14 +18,16 @@
 
 namespace listedit {
 
-enum class CsvKind { Text, Char, Int16, Int32 };
+// A magic class is one byte, taken as the edit screen takes it (ClassLetter).
+enum class CsvKind { TEXT, CLASS, INT16, INT32 };
 
 struct CsvField {
     const char* name;  // the column's heading
     size_t offset;     // where the field lies in the record
     CsvKind kind;
-    size_t width;   // bytes, a text's NUL included
-    Bounds bounds;  // for numbers
+    size_t width;           // bytes, a text's NUL included
+    Bounds bounds;          // for numbers
+    const char* also = "";  // for a class: what it may be besides a letter
 };
 
 // The CSV text of `records` (whole records of `record_size` bytes).
@@ -38,11 +40,14 @@ bool CsvImport(const std::string& csv, size_t record_size, int count,
                std::span<const CsvField> fields, std::string& records,
                std::vector<std::string>& faults);
 
-// The command line of an editor run without its screen:
-//   PROGRAM --export FILE.csv     PROGRAM --import FILE.csv
-// Exit codes: 0 done; 1 the CSV file has faults (each on standard error) or cannot be
-// read or written; 2 the command line is wrong.
-int CsvCommand(int argc, char** argv, const ListFile& list, std::span<const CsvField> fields,
-               const char* program);
+// The command line of an editor of `lists` run without its screen (an editor of more than
+// one list names the one it means after the file):
+//   PROGRAM --export FILE.csv [LIST]     PROGRAM --import FILE.csv [LIST]
+//   PROGRAM --help
+// An export never writes over a list or data file of the game. Exit codes: 0 done; 1 the
+// CSV file has faults (each on standard error) or cannot be read or written; 2 the
+// command line is wrong.
+int CsvCommand(int argc, char** argv, const char* program, std::span<const ListFile> lists,
+               std::span<const CsvField> fields);
 
 }  // namespace listedit

@@ -2,6 +2,11 @@
 // holds the record's bytes against writers and every write holds them against everyone,
 // so a node never reads a half-written record; a node that holds the file makes the
 // editor wait as the game's own waits do, and give up after the same 41 seconds.
+//
+// A list may be shorter than its full length (brought over cut, or emptied): a record it
+// does not hold whole, one cut through included, is missing. A missing record reads as
+// the editor's empty record, and a write past the end first fills the list out with empty
+// records up to it, so an edit is never lost and the list never has a hole.
 #pragma once
 
 #include <cstddef>
@@ -45,20 +50,34 @@ void BrowseRecords(Editor& editor, int& number, int first, int last, Key key) {
     }
 }
 
+// A record's bytes as the list holds them.
+template <typename Record>
+std::string RecordBytes(const Record& record) {
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
 class ListFile {
    public:
-    // `name` as the game spells it; a file of that name in any case is used.
-    ListFile(const char* name, size_t record_size, int count);
+    // `name` as the game spells it; a file of that name in any case is used. `blank` is
+    // the editor's empty record.
+    ListFile(const char* name, size_t record_size, int count, std::string blank);
 
     // Uses the file when it can be opened for update; otherwise says "Cannot open NAME
-    // creating..." and writes `new_contents`, or ends with "Cannot create NAME." and
-    // exit code 1.
-    void OpenOrCreate(const std::string& new_contents);
-    // Record `n`; bytes past the end of the file read as zero. A failure ends the
-    // program with "ERROR setting file position" and exit code 1.
+    // creating..." and writes a new list, `first` and then empty records, or ends with
+    // "Cannot create NAME." and exit code 1.
+    void OpenOrCreate(const std::string& first) const;
+    // Record `n`, the empty record when it is missing. A failure ends the program with
+    // "ERROR setting file position" and exit code 1.
     void Read(int n, void* out) const;
-    void Write(int n, const void* in) const;
-    // Every record at once, `count` records long (missing bytes zero), and the whole file
+    // Writes record `n`. False when the file refuses it: the list is then as it was, and
+    // ShowFailure() tells the sysop why.
+    bool Write(int n, const void* in) const;
+    // Writes whole records, back to back in `records`, at `first`, `first + step`, ... in
+    // one hold: every one of them, or none.
+    bool WriteEvery(int first, int step, const std::string& records) const;
+    // Why the last write failed, on the screen's last row.
+    void ShowFailure() const;
+    // Every record at once, `count` records long (missing ones empty), and the whole file
     // written in one hold.
     std::string ReadAll() const;
     void WriteAll(const std::string& contents) const;
@@ -69,10 +88,14 @@ class ListFile {
 
    private:
     std::string Path() const;
+    // Puts the empty record over every record of `bytes` from byte `from` on.
+    void Blank(std::string& bytes, size_t from) const;
 
     const char* name_;
     size_t size_;
     int count_;
+    std::string blank_;
+    mutable std::string failure_;
 };
 
 }  // namespace listedit

@@ -44,6 +44,15 @@ std::optional<long long> ParseNumber(std::string_view text, bool fraction) {
     return value;
 }
 
+std::optional<char> ClassLetter(int key, std::string_view also) {
+    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    if (key >= 'A' && key <= 'Z') return static_cast<char>(key);
+    if (key > 0 && key < 256 && also.find(static_cast<char>(key)) != std::string_view::npos) {
+        return static_cast<char>(key);
+    }
+    return std::nullopt;
+}
+
 std::string Format(const char* format, ...) {
     char text[512];
     va_list args;

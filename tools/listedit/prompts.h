@@ -13,14 +13,19 @@ namespace listedit {
 struct Bounds {
     long long low, high;
 };
-inline constexpr Bounds kCount16{0, 32767};        // dice, sides, rent, dogs
-inline constexpr Bounds kSigned16{-32768, 32767};  // a bonus may be a malus
-inline constexpr Bounds kAmount32{0, 2147483647};  // experience, coins, prices
-inline constexpr Bounds kSigned32{-2147483648LL, 2147483647};
+inline constexpr Bounds COUNT16{0, 32767};        // dice, sides, rent, dogs
+inline constexpr Bounds SIGNED16{-32768, 32767};  // a bonus may be a malus
+inline constexpr Bounds AMOUNT32{0, 2147483647};  // experience, coins, prices
+inline constexpr Bounds SIGNED32{-2147483648LL, 2147483647};
 
 // `text` as a number: whole, or with `fraction` a decimal number cut toward zero. Blanks
 // around it are allowed; anything else is no number.
 std::optional<long long> ParseNumber(std::string_view text, bool fraction);
+// A magic class as the editors take it: a letter, upper-cased, or one of the characters of
+// `also` (the magic list's "*", a spell for every class); nothing else. A spell hurts only
+// a monster of exactly its class, so a monster of any other character would be immune to
+// every spell.
+std::optional<char> ClassLetter(int key, std::string_view also = "");
 // printf for the program's own formats and numbers.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

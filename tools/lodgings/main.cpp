@@ -9,6 +9,7 @@
 #include "tools/listedit/console.h"
 #include "tools/listedit/csv.h"
 #include "tools/listedit/listfile.h"
+#include "tools/listedit/program.h"
 #include "tools/listedit/prompts.h"
 
 using namespace listedit;
@@ -20,29 +21,26 @@ constexpr size_t kLine = sizeof(H::desc[0]);
 
 // The reserved flags are not columns: they are always written as 0.
 const CsvField kFields[] = {
-    {"type", offsetof(H, type), CsvKind::Text, sizeof(H::type), {}},
-    {"rent", offsetof(H, rent), CsvKind::Int16, 2, kCount16},
-    {"dogs", offsetof(H, dogs), CsvKind::Int16, 2, kCount16},
-    {"basedef", offsetof(H, basedef), CsvKind::Int16, 2, kCount16},
-    {"desc1", offsetof(H, desc) + 0 * kLine, CsvKind::Text, kLine, {}},
-    {"desc2", offsetof(H, desc) + 1 * kLine, CsvKind::Text, kLine, {}},
-    {"desc3", offsetof(H, desc) + 2 * kLine, CsvKind::Text, kLine, {}},
-    {"desc4", offsetof(H, desc) + 3 * kLine, CsvKind::Text, kLine, {}},
+    {"type", offsetof(H, type), CsvKind::TEXT, sizeof(H::type), {}},
+    {"rent", offsetof(H, rent), CsvKind::INT16, 2, COUNT16},
+    {"dogs", offsetof(H, dogs), CsvKind::INT16, 2, COUNT16},
+    {"basedef", offsetof(H, basedef), CsvKind::INT16, 2, COUNT16},
+    {"desc1", offsetof(H, desc) + 0 * kLine, CsvKind::TEXT, kLine, {}},
+    {"desc2", offsetof(H, desc) + 1 * kLine, CsvKind::TEXT, kLine, {}},
+    {"desc3", offsetof(H, desc) + 2 * kLine, CsvKind::TEXT, kLine, {}},
+    {"desc4", offsetof(H, desc) + 3 * kLine, CsvKind::TEXT, kLine, {}},
 };
 
-std::string NewFile() {
+// An empty house type; a new file holds nothing else.
+H Blank() {
     H blank{};
     std::strcpy(blank.type, " ");
     for (char* line : blank.desc) std::strcpy(line, " ");
-    std::string contents;
-    for (int n = 0; n < HOUSE_TYPE_COUNT; ++n) {
-        contents.append(reinterpret_cast<const char*>(&blank), sizeof blank);
-    }
-    return contents;
+    return blank;
 }
 
 struct Editor {
-    ListFile file{HOUSE_FILE, sizeof(H), HOUSE_TYPE_COUNT};
+    ListFile file{HOUSE_FILE, sizeof(H), HOUSE_TYPE_COUNT, RecordBytes(Blank())};
     H shown{};
     int number = 0;
 
@@ -85,7 +83,7 @@ struct Editor {
 
     static int16_t Ask16(int row, const char* format, int16_t value) {
         return static_cast<int16_t>(
-            AskNumber(2, row, Format(format, value), value, kCount16, false));
+            AskNumber(2, row, Format(format, value), value, COUNT16, false));
     }
 
     void Edit() {
@@ -98,8 +96,7 @@ struct Editor {
             AskText(2, 5 + 2 * line, Format("Enter description (%dof4).\n\r", line + 1),
                     shown.desc[line], kLine, "", 0);
         }
-        file.Write(number, &shown);
-        Show();
+        SaveAndShow(*this, number, shown);
     }
 
     void Run() { BrowseRecords(*this, number, 0, kLast, GetUpperKey); }
@@ -109,11 +106,5 @@ struct Editor {
 
 int main(int argc, char** argv) {
     Editor editor;
-    if (argc > 1) return CsvCommand(argc, argv, editor.file, kFields, "lodgings");
-    editor.file.OpenOrCreate(NewFile());
-    ConsoleStart();
-    Editor::Instructions();
-    editor.Run();
-    ConsoleEnd();
-    return 0;
+    return EditorMain(argc, argv, "lodgings", editor, kFields, RecordBytes(Blank()));
 }

@@ -15,8 +15,15 @@
 #include "game/store/share.h"
 #include "game/store/upkeep.h"
 #include "platform/clock.h"
+#include "tools/usage.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: dmkupkeep GAMEDIR\n"
+    "  runs today's upkeep of the town in GAMEDIR unless it has run today already\n"
+    "  exit codes: 0 it ran or had run, 2 a wrong command, 3 a file of the town could not\n"
+    "  be used, 5 no roster in GAMEDIR\n";
 
 void PrintReport(const UpkeepReport& report) {
     printf("Lets see who we can find for easy targets!\n\n");
@@ -28,10 +35,8 @@ void PrintReport(const UpkeepReport& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: dmkupkeep GAMEDIR\n");
-        return 2;
-    }
+    usage::AnswerHelp(argc, argv, kUsage);
+    if (argc != 2 || usage::IsSwitch(argv[1])) usage::Refuse(kUsage);
     if (chdir(argv[1]) != 0) {
         fprintf(stderr, "dmkupkeep: %s: %s\n", argv[1], strerror(errno));
         return 3;

@@ -8,11 +8,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/usage.h"
 #include "tools/worldgen/worldgen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: worldgen SOURCES OUTPUT\n"
+    "  reads SOURCES/world/*.txt and SOURCES/screens/*, writes the\n"
+    "  game's list and display files into OUTPUT\n";
 
 // One file of the game directory, ready to be written.
 struct Output {
@@ -111,13 +117,8 @@ bool WriteAll(const fs::path& dir, const std::vector<Output>& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: worldgen SOURCES OUTPUT\n"
-                     "  reads SOURCES/world/*.txt and SOURCES/screens/*, writes the\n"
-                     "  game's list and display files into OUTPUT\n");
-        return 2;
-    }
+    usage::AnswerHelp(argc, argv, kUsage);
+    if (argc != 3 || usage::IsSwitch(argv[1]) || usage::IsSwitch(argv[2])) usage::Refuse(kUsage);
     fs::path sources = argv[1];
     Problems problems;
     std::vector<Output> out;
