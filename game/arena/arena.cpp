@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/encounters/encounters.h"
 #include "game/multinode/presence.h"
 #include "game/store/challenge.h"
@@ -460,12 +460,12 @@ constexpr MenuItem kArenaItems[] = {
     {'W', "Who's in town."},     {'F', "Fight online player."}, {'R', "Return to town proper."},
 };
 
-constexpr LocationKey kArenaKeys[] = {
+const LocationKey kArenaKeys[] = {
     {'I', Issue}, {'A', Accept}, {'V', View}, {'W', WhoIsInTown}, {'F', FightOnline}, {'S', search},
 };
 
 const Location ARENA = {
-    .where = WHERE_ARENA,
+    .where = Place::ARENA,
     .menu = "field",
     .title = "The Fellgard",
     .items = kArenaItems,

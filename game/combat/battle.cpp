@@ -9,13 +9,14 @@
 
 #include "door/terminal.h"
 #include "game/combat/bar.h"
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/store/dice.h"
 #include "game/store/fight.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
 #include "game/store/pick.h"
+#include "game/store/places.h"
 
 void look(enemy& monster) {
     look(monster, DMK.level);
@@ -23,7 +24,7 @@ void look(enemy& monster) {
 
 void look(enemy& monster, int16_t level) {
     MonsterSlots slots;
-    if (!MonsterSlotsFor(DMK.where, level, slots))
+    if (!MonsterSlotsFor(PlaceOf(DMK), level, slots))
         EndGame(3, ENEMY_FILE, std::string("no monsters are met at ") + DMK.where);
     std::vector<enemy> block = EnemyBlock(slots.base, slots.tries);
     if (slots.fixed) {
@@ -189,7 +190,7 @@ int16_t Victory(const enemy& monster) {
 }  // namespace
 
 int16_t battle(enemy& monster) {
-    const bool in_school = std::strcmp(DMK.where, WHERE_SCHOOL) == 0;
+    const bool in_school = PlaceOf(DMK) == Place::SCHOOL;
     Fight fight{monster,
                 {kPlayerBarRow, static_cast<float>(DMK.maxhitpoints)},
                 {kMonsterBarRow, static_cast<float>(monster.hitpoint)}};

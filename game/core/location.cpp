@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
+#include "game/core/status.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 
@@ -65,6 +66,18 @@ LocationAction EntranceOf(const Location& from, int key) {
 
 std::span<const Entrance> Entrances() {
     return EntranceList();
+}
+
+bool CommonKey(int key) {
+    if (key == '!') {
+        EXPERT = !EXPERT;
+        return true;
+    }
+    if (key == 'Y') {
+        you();
+        return true;
+    }
+    return false;
 }
 
 void Visit(const Location& place) {

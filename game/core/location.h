@@ -5,17 +5,32 @@
 // that puts its key into the place it is reached from. The town and the other places
 // never list their neighbours by hand, so two new places never touch the same lines:
 //
-//     const Location BANK = {.where = WHERE_BANK, .menu = "bank1", ...};
+//     const Location BANK = {.where = Place::BANK, .menu = "bank1", ...};
 //     void bank() { Visit(BANK); }
 //     [[maybe_unused]] const bool kBankInTown = AddEntrance(TOWN, 'B', bank);
+//
+// A place that knows something for the length of one visit (the prices read on the way
+// in) describes itself on entry instead, its keys holding those values, so that nothing
+// of a visit outlives it:
+//
+//     void outfit() {
+//         const OutfitPrices prices = ReadPrices();
+//         const LocationKey keys[] = {{'P', [&] { Purchase(prices); }}};
+//         Visit({.where = Place::OUTFITTER, .menu = "outfit", .keys = keys, ...});
+//     }
 //
 // A key of a place that has not been built yet simply does nothing.
 #pragma once
 
+#include <functional>
 #include <span>
 
-// What a key does, or how a place is entered.
+#include "game/store/places.h"
+
+// How a place is entered: one plain function, named where its entrance is added.
 using LocationAction = void (*)();
+// What a key, the menu or a pass of a place does; it may hold the values of one visit.
+using VisitAction = std::function<void()>;
 
 // One item of a built-in menu. Its key is the first character of `text`; a `pick` of '*'
 // draws that key highlighted. An item with `shown` is drawn only while `shown` returns
@@ -31,7 +46,7 @@ struct MenuItem {
 // key `leaves` the place once it is done (the school's trial).
 struct LocationKey {
     int key;
-    LocationAction act;
+    VisitAction act;
     bool leaves = false;
 };
 
@@ -41,18 +56,22 @@ inline constexpr const char* LEAVE_R_OR_ENTER = "R\r";
 // A place of the town. Fields are given with designated initializers; what is left out
 // takes the usual behaviour.
 struct Location {
-    const char* where;                    // DMK.where while the warrior is here
+    Place where;                          // DMK.where while the warrior is here
     const char* menu = nullptr;           // the sysop's menu file for this place ...
     const char* (*menu_now)() = nullptr;  // ... or chosen by the warrior's state
     const char* title = nullptr;          // the built-in menu: a title and its items ...
     std::span<const MenuItem> items = {};
-    LocationAction draw = nullptr;           // ... or drawn whole by the place itself
+    VisitAction draw = nullptr;              // ... or drawn whole by the place itself
     std::span<const LocationKey> keys = {};  // the place's own keys
     const char* leave = LEAVE_R_OR_ENTER;    // keys that leave the place; nullptr: none
     bool writes_record = true;               // DMK is written to the roster at every pass
     bool sets_place_once = false;            // `where` set on the way in, not at every pass
-    LocationAction each_pass = nullptr;      // after the record is written, before the menu
+    VisitAction each_pass = nullptr;         // after the record is written, before the menu
 };
+
+// The keys every place shares: "!" switches expert mode and "Y" shows the stats screen.
+// Returns true when `key` was one of them and has been acted on.
+bool CommonKey(int key);
 
 // Runs a place until the warrior leaves it or his play for this call is over (DONE). Each
 // pass: `where` set and the record written (as the place says), what the place brings at
@@ -61,7 +80,8 @@ struct Location {
 // the entrances into other places, then the keys that leave.
 void Visit(const Location& place);
 
-// Makes `key` in the place `from` lead into another place through `enter`. Called once
+// Makes `key` in the place `from` (one that stays for the whole program) lead into another
+// place through `enter`. Called once
 // per entrance while the program starts (see the example above); returns true so that
 // its result can initialise a constant.
 bool AddEntrance(const Location& from, int key, LocationAction enter);

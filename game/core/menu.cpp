@@ -4,8 +4,7 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
-#include "game/core/status.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/share.h"
 #include "platform/files.h"
@@ -162,15 +161,6 @@ void MC() {
     TDPrintf("\n%s, your command? ", ShownField(DMK.name, sizeof DMK.name).c_str());
 }
 
-std::string ShownField(const char* field, size_t width) {
-    std::string shown;
-    for (size_t i = 0; i + 1 < width && field[i] != '\0'; i++) {
-        unsigned char ch = static_cast<unsigned char>(field[i]);
-        if (ch >= 32 && ch != 127) shown.push_back(static_cast<char>(ch));
-    }
-    return shown;
-}
-
 std::string Ask(int question_colour, const char* question, int answer_colour, int size) {
     TDSetColor(question_colour, 0);
     TDPuts(question);
@@ -184,16 +174,4 @@ std::string Ask(int question_colour, const char* question, int answer_colour, in
 int MenuKey() {
     int key = TDGetch();
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
-}
-
-bool CommonKey(int key) {
-    if (key == '!') {
-        EXPERT = !EXPERT;
-        return true;
-    }
-    if (key == 'Y') {
-        you();
-        return true;
-    }
-    return false;
 }

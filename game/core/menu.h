@@ -3,7 +3,6 @@
 // or only a one-line prompt in expert mode.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // Shows the menu file of `menu` (a short name such as "main1", found whatever the case
@@ -23,9 +22,6 @@ void MC();
 std::string Ask(int question_colour, const char* question, int answer_colour, int size);
 // One key of a menu with TDGetch, letters upper-cased; extended keys keep their codes.
 int MenuKey();
-// The keys every location shares: "!" switches expert mode and "Y" shows the stats
-// screen. Returns true when `key` was one of them and has been acted on.
-bool CommonKey(int key);
 // The colour number 0-15 of a colour code character of a ".BBS" menu.
 int WCColor(int c);
 // Sends a file to the caller unchanged (no paging). Returns 1 when it was shown, 0 when
@@ -35,7 +31,3 @@ int DisplayFile(const char* file);
 // Sends the text of a ".BBS" menu, turning its colour codes into colours. Returns false
 // at a malformed code (everything before it has been sent).
 bool ShowCodedText(const std::string& text);
-// A text field of a record as it may be shown to a caller: at most `width` - 1
-// characters, ending at the first NUL, with control characters left out so that a name
-// typed by one caller cannot move another caller's cursor or change his colours.
-std::string ShownField(const char* field, size_t width);

@@ -7,8 +7,8 @@
 
 #include "door/startup.h"
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/multinode/presence.h"
 #include "game/store/globals.h"

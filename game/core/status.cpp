@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"

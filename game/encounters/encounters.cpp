@@ -8,7 +8,7 @@
 
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/dice.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/encounters/encounters.h"
 #include "game/store/globals.h"
 #include "game/store/prices.h"
@@ -47,11 +47,10 @@ int32_t SlotPrize(int16_t level) {
 
 namespace {
 
-// Wheels of the slot machine at the three places; they keep their values for one visit.
+// Where the slot machine's three wheels are shown.
 constexpr int kWheelColumns[] = {10, 20, 30};
 constexpr int kWheelRow = 7;
 constexpr int kSpins = 10;
-PickThreeNumbers wheels{};
 
 void WinCoins(int64_t amount) {
     DMK.coins = PurseAfter(DMK.coins, amount);
@@ -197,14 +196,14 @@ void PickThree() {
 
 namespace {
 
-void ShowWheels() {
+void ShowWheels(const PickThreeNumbers& wheels) {
     for (int i = 0; i < 3; i++) {
         TDGotoXY(kWheelColumns[i], kWheelRow);
         TDPrintf("%d", wheels[static_cast<size_t>(i)]);
     }
 }
 
-void DrawSlotMachine(int32_t cost) {
+void DrawSlotMachine(int32_t cost, const PickThreeNumbers& wheels) {
     TDClrScr();
     TDDisplayFile("SLOT.DSP");
     TDGotoXY(1, 1);
@@ -217,7 +216,7 @@ void DrawSlotMachine(int32_t cost) {
     TDSetColor(2, 0);
     TDPuts("[Space Bar to PULL]  (Any other key to leave Slot Machine)");
     TDSetColor(15, 0);
-    ShowWheels();
+    ShowWheels(wheels);
     TDGotoXY(13, 11);
     TDSetColor(15, 2);
     TDPuts(" SPACE TO PULL ");
@@ -232,13 +231,13 @@ void SlotRefusal(int colour, const char* text) {
 }
 
 // One pull already paid for: the wheels spin, then stop.
-void Pull() {
+void Pull(PickThreeNumbers& wheels) {
     TDSetColor(14, 0);
     for (int spin = 0; spin < kSpins; spin++) {
         for (int& wheel : wheels) wheel = dice::random(10);
-        ShowWheels();
+        ShowWheels(wheels);
     }
-    ShowWheels();
+    ShowWheels(wheels);
     TDGotoXY(5, 9);
     if (wheels[0] == wheels[1] && wheels[1] == wheels[2]) {
         PayWinner("You are a ", SlotPrize(DMK.level), "");
@@ -250,9 +249,9 @@ void Pull() {
 
 }  // namespace
 
-void SlotMachine() {
+void SlotMachine(PickThreeNumbers& wheels) {
     int32_t cost = SlotCost(DMK.level);
-    DrawSlotMachine(cost);
+    DrawSlotMachine(cost, wheels);
     for (;;) {
         TDGotoXY(21, 1);
         TDSetColor(2, 0);
@@ -269,7 +268,7 @@ void SlotMachine() {
             return;
         }
         WinCoins(-cost);
-        Pull();
+        Pull(wheels);
     }
 }
 
@@ -294,9 +293,9 @@ void casino() {
 
 int gamble() {
     dice::Randomize();
-    wheels = {};
+    PickThreeNumbers wheels{};  // the slot machine's, as they stop in this visit
     while (!DONE) {
-        SetWhere(WHERE_CASINO);
+        SetWhere(Place::CASINO);
         roster::pwrite(DMK);
         if (SlainElsewhere()) break;
         ShowCasinoMenu();
@@ -312,7 +311,7 @@ int gamble() {
                 PickThree();
                 break;
             case 'S':
-                SlotMachine();
+                SlotMachine(wheels);
                 break;
             default:
                 break;

@@ -33,11 +33,12 @@ int32_t SlotCost(int16_t level);
 int32_t SlotPrize(int16_t level);
 
 // The casino's games, each from its wager (or the machine's picture) to its end; the menu
-// comes back afterwards. The slot machine's wheels keep their values for one visit of
-// the casino: each visit starts them at 0.
+// comes back afterwards. The slot machine's `wheels` are those of this visit of the
+// casino: they stay as they stopped until the warrior leaves, and each visit starts them
+// at 0.
 void NumberGuess();
 void PickThree();
-void SlotMachine();
+void SlotMachine(PickThreeNumbers& wheels);
 
 // The casino's menu until the warrior leaves it; gives back the key that left (R or
 // Enter), or 0 when his play for this call ended there.

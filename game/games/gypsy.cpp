@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/encounters/encounters.h"
 #include "game/store/globals.h"
 #include "game/store/random.h"
@@ -100,7 +100,7 @@ void Deal(const GypsyOffers& offers) {
 }  // namespace
 
 void gypsy() {
-    SetWhere(WHERE_GYPSY);
+    SetWhere(Place::GYPSY);
     roster::pwrite(DMK);
     MT("Gypsy chance meeting");
     TDSetColor(2, 0);
@@ -109,7 +109,7 @@ void gypsy() {
         // He may come again later today.
         TDSetColor(12, 0);
         TDPuts("\n\nFINE then forget you even seen us.\n\n");
-        SetWhere(WHERE_TOWN);
+        SetWhere(Place::TOWN);
         keywait();
         return;
     }
@@ -127,7 +127,7 @@ void gypsy() {
     }
     Deal(offers);
     keywait();
-    SetWhere(WHERE_TOWN);
+    SetWhere(Place::TOWN);
 }
 
 void GypsyChance() {

@@ -7,9 +7,9 @@
 #include <span>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/hunt/hunt.h"
 #include "game/keep/keep.h"
 #include "game/store/globals.h"
@@ -62,38 +62,38 @@ constexpr MenuItem kUnderItems[] = {{'H', "Hunt in UnderWorld."},
                                     {'Y', "Your Stats."},
                                     {'R', "Return to keep."}};
 
-constexpr LocationKey kGateAreaKeys[] = {
+const LocationKey kGateAreaKeys[] = {
     {'H', HuntHere}, {'D', DeepHuntHere}, {'Q', quick}, {'V', ahealers}, {'C', camp},
 };
-constexpr LocationKey kIslandKeys[] = {{'H', HuntHere}, {'V', ahealers}, {'C', camp}};
-constexpr LocationKey kUnderKeys[] = {{'H', HuntHere}, {'C', camp}};
+const LocationKey kIslandKeys[] = {{'H', HuntHere}, {'V', ahealers}, {'C', camp}};
+const LocationKey kUnderKeys[] = {{'H', HuntHere}, {'C', camp}};
 
 const Location TUNDRA = {
-    .where = WHERE_TUNDRA,
+    .where = Place::TUNDRA,
     .menu = "north",
     .draw = [] { DrawArea("IceWind Tundra", kTundraItems); },
     .keys = kGateAreaKeys,
 };
 const Location FOREST = {
-    .where = WHERE_FOREST,
+    .where = Place::FOREST,
     .menu = "east",
     .draw = [] { DrawArea("BlackWater Forest", kForestItems); },
     .keys = kGateAreaKeys,
 };
 const Location DESERT = {
-    .where = WHERE_DESERT,
+    .where = Place::DESERT,
     .menu = "west",
     .draw = [] { DrawArea("RedSands Desert", kDesertItems); },
     .keys = kGateAreaKeys,
 };
 const Location ISLAND = {
-    .where = WHERE_ISLAND,
+    .where = Place::ISLAND,
     .menu = "dback",
     .draw = [] { DrawArea("Death Island", kIslandItems); },
     .keys = kIslandKeys,
 };
 const Location UNDERWORLD = {
-    .where = WHERE_UNDERWORLD,
+    .where = Place::UNDERWORLD,
     .menu = "under",
     .draw = [] { DrawArea("UnderWorld", kUnderItems, 2); },
     .keys = kUnderKeys,
@@ -126,10 +126,10 @@ constexpr MenuItem kGateItems[] = {{'N', "North to IceWind Tundra."},
                                    {'W', "West to RedSands Desert."},
                                    {'Y', "Your Stats."},
                                    {'R', "Return to town."}};
-constexpr LocationKey kGateKeys[] = {{'N', North}, {'E', East}, {'W', West}};
+const LocationKey kGateKeys[] = {{'N', North}, {'E', East}, {'W', West}};
 
 const Location GATE = {
-    .where = WHERE_GATE,
+    .where = Place::GATE,
     .menu = "gate",
     .title = "Front Gate",
     .items = kGateItems,

@@ -1,9 +1,10 @@
-// What the keys of the hunting areas do, shared by the files of the hunting grounds.
+// The hunting grounds: the Front Gate and the three areas behind it, Death Island and the
+// UnderWorld, each with the keys of hunt.h.
 #pragma once
 
-// One hunt where the warrior stands (DMK.where): a chance encounter, or one area fight
-// on a monster of the place and his level.
-void HuntHere();
-// The deep hunt: an area fight on a monster of the place for a warrior three levels
-// higher, with no chance encounter; closed above level 16.
-void DeepHuntHere();
+// The Front Gate and its three areas, until the warrior goes back to town.
+void gate();
+// Death Island, entered from the town above level 10.
+void dback();
+// The UnderWorld, entered from the Overlord's keep (the keep adds the key that leads here).
+void under();

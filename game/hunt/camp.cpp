@@ -3,8 +3,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
+#include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/hunt/hunt.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
@@ -47,7 +48,7 @@ void camp() {
         keywait();
         return;
     }
-    SetWhere(WHERE_CAMP);
+    SetWhere(Place::CAMP);
     roster::pwrite(DMK);
     TDSetColor(11, 0);
     TDPuts("\n\nBeing tired and not wanting to call attention to yourself,\n");

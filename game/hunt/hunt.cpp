@@ -6,10 +6,9 @@
 
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/encounters/encounters.h"
-#include "game/hunt/areas.h"
 #include "game/store/globals.h"
 #include "game/town/healers.h"
 

@@ -1,6 +1,5 @@
-// The hunting grounds: the Front Gate and the three areas behind it, Death Island and the
-// UnderWorld, where a warrior spends his area fights on monsters, heals in a hurry and
-// camps for the night.
+// What a warrior does in the hunting grounds (areas.h): he spends his area fights on
+// monsters, hunts deeper, heals in a hurry and camps for the night.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +20,12 @@ int32_t QuickHealPrice(int16_t level);
 // Whether the quick heal does anything at all: not at full hit points, not without coins.
 bool QuickHealOffered(const play& warrior);
 
-// The Front Gate and its three areas, until the warrior goes back to town.
-void gate();
-// Death Island, entered from the town above level 10.
-void dback();
-// The UnderWorld, entered from the Overlord's keep (the keep adds the key that leads here).
-void under();
+// One hunt where the warrior stands (DMK.where): a chance encounter, or one area fight
+// on a monster of the place and his level.
+void HuntHere();
+// The deep hunt: an area fight on a monster of the place for a warrior three levels
+// higher, with no chance encounter; closed above level 16.
+void DeepHuntHere();
 // The camping prompt of every area; a night in a tent or the cabin ends the day.
 void camp();
 // The quick heal of the three gate areas: every missing hit point the coins pay for.

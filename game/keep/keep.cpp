@@ -10,12 +10,12 @@
 
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
-#include "game/mail/mail.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
+#include "game/store/mailbox.h"
 #include "game/store/prices.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
@@ -237,7 +237,7 @@ constexpr MenuItem kKeepItems[] = {
     {'O', "Overlord's Menu.", OverlordHere},
 };
 
-constexpr LocationKey kKeepKeys[] = {
+const LocationKey kKeepKeys[] = {
     {'A', Attack},
     {'D', Donate},
     {'M', Announce},
@@ -253,7 +253,7 @@ void NoticeNewOverlord() {
 }
 
 const Location KEEP = {
-    .where = WHERE_KEEP,
+    .where = Place::KEEP,
     .menu_now = KeepMenuName,
     .title = "Overlord's Keep",
     .items = kKeepItems,

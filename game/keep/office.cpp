@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
+#include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
-#include "game/mail/mail.h"
 #include "game/store/globals.h"
+#include "game/store/mailbox.h"
 #include "game/store/prices.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
@@ -280,7 +281,7 @@ void DrawOffice() {
 void omenu() {
     const int residents = static_cast<int>(RosterLoad().size());
     while (!DONE) {
-        SetWhere(WHERE_OFFICE);
+        SetWhere(Place::OFFICE);
         roster::pwrite(DMK);
         if (SlainElsewhere()) return;
         if (!StillOverlord()) {

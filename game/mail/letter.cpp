@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/mail/mail.h"
 #include "game/store/globals.h"
 #include "game/store/share.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/rivals/duel.h"
@@ -248,7 +248,7 @@ constexpr MenuItem kPostOfficeItems[] = {
     {'M', "Most wanted."}, {'R', "Return to town."},
 };
 
-constexpr LocationKey kPostOfficeKeys[] = {
+const LocationKey kPostOfficeKeys[] = {
     {'S', SendMail},
     {'G', GetMail},
     {'L', ResidentList},
@@ -256,7 +256,7 @@ constexpr LocationKey kPostOfficeKeys[] = {
 };
 
 const Location POST_OFFICE = {
-    .where = WHERE_POST_OFFICE,
+    .where = Place::POST_OFFICE,
     .menu = "mail",
     .title = "Post office",
     .items = kPostOfficeItems,

@@ -13,5 +13,3 @@ void multi();
 // holds it (a file left by a node that died counts as off line), else 0. Lists of the
 // warriors on line go through this too.
 int online(int32_t record);
-// Shows the pages other nodes left for the current warrior, then removes them.
-void paged();

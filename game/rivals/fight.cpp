@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/multinode/presence.h"
 #include "game/rivals/rivals.h"
 #include "game/store/globals.h"
+#include "game/store/places.h"
 #include "game/store/roster.h"
 #include "game/town/town.h"
 
@@ -26,7 +27,7 @@ constexpr int kListPage = 15;  // residents a page of the list shows
 bool InReach(const play& resident) {
     if (resident.alive <= 0 || IsOverlord(resident)) return false;
     if (std::strlen(resident.name) <= 2) return false;
-    return DMK.equipment[EQUIP_COMPASS] != 0 || std::strcmp(resident.where, WHERE_TOWN) == 0;
+    return DMK.equipment[EQUIP_COMPASS] != 0 || PlaceOf(resident) == Place::TOWN;
 }
 
 const char* Title(const play& resident) {
@@ -129,13 +130,13 @@ constexpr MenuItem kFightItems[] = {
     {'R', "Return to town."},
 };
 
-constexpr LocationKey kFightKeys[] = {
+const LocationKey kFightKeys[] = {
     {'A', Attack},
     {'L', List},
 };
 
 const Location FIGHTING = {
-    .where = WHERE_FIGHTING,
+    .where = Place::FIGHTING,
     .menu = "fight",
     .title = "Fight",
     .items = kFightItems,

@@ -8,8 +8,8 @@
 
 #include "door/terminal.h"
 #include "game/combat/bar.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/keep/keep.h"
 #include "game/mail/mail.h"
@@ -17,6 +17,7 @@
 #include "game/rivals/rivals.h"
 #include "game/store/dice.h"
 #include "game/store/globals.h"
+#include "game/store/places.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
 
@@ -113,7 +114,7 @@ bool StripOpponent(play& opponent, Spoils& spoils, int32_t& bounty) {
         spoils = Forfeit(stored);
         bounty = stored.flags[FLAG_BOUNTY];  // paid, and left on his head
         stored.hitpoints = fought_to;
-        CopyText(stored.where, sizeof stored.where, WHERE_TOWN);
+        CopyText(stored.where, sizeof stored.where, PlaceText(Place::TOWN));
         opponent = stored;
         return true;
     });

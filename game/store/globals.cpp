@@ -24,7 +24,7 @@ void SetPlayer(const play& stored) {
     PlayerLoaded = true;
 }
 
-void SetWhere(const char* where) {
-    snprintf(DMK.where, sizeof DMK.where, "%s", where);
-    LogDoing(where);  // the sysop's log names the place a failure happened in
+void SetWhere(Place place) {
+    snprintf(DMK.where, sizeof DMK.where, "%s", PlaceText(place));
+    LogDoing(PlaceText(place));  // the sysop's log names the place a failure happened in
 }

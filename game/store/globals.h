@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/store/places.h"
 #include "game/store/records.h"
 
 // The current player record: the authority for the caller's own warrior.
@@ -30,8 +31,8 @@ extern bool PlayerLoaded;
 // merge; the exit handler may save him from now on.
 void SetPlayer(const play& stored);
 
-// Sets where the warrior is (DMK.where), as other nodes see it.
-void SetWhere(const char* where);
+// Sets where the warrior is (DMK.where, as the place's text), as other nodes see it.
+void SetWhere(Place place);
 
 // The level title for a level number from a record, or "" for a number outside the table.
 const char* LevelTitle(int number);

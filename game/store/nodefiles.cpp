@@ -1,5 +1,6 @@
 #include "game/store/nodefiles.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "game/store/share.h"
@@ -15,4 +16,19 @@ std::string NodeFile(int32_t record, const char* extension) {
 void RemoveNodeFiles(int32_t record) {
     for (const char* extension : {".MUL", ".OAT", ".BTL", ".PGE", ".CHT", ".ICH"})
         ShareRemove(NodeFile(record, extension));
+}
+
+bool TakePages(int32_t record, std::string& text) {
+    std::string name = NodeFile(record, ".PGE");
+    SharedFile file = ShareTryOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    if (!file) {
+        bool passed_over = errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS ||
+                           errno == EAGAIN;
+        if (passed_over) return false;
+        ShareFail(name);
+    }
+    if (!ShareReadText(file, text)) ShareFail(name);
+    if (text.empty()) return false;
+    if (!ShareRemoveHeld(file)) ShareFail(name);
+    return true;
 }

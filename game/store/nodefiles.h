@@ -11,3 +11,9 @@ std::string NodeFile(int32_t record, const char* extension);
 // Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
 // order); a missing file is no error, one that cannot be deleted is logged.
 void RemoveNodeFiles(int32_t record);
+// Takes the pages waiting for the warrior of record `record` (his N.PGE) into `text`:
+// read and deleted under one hold, so that a page another node adds meanwhile is either
+// taken with them or waits for the next time. False when there is nothing to show: no
+// file, none this node may read and write, or an empty one. A file that cannot be read or
+// emptied ends the game (it would be shown again and again otherwise).
+bool TakePages(int32_t record, std::string& text);

@@ -7,34 +7,34 @@
 namespace {
 
 struct HuntingArea {
-    const char* where;
+    Place where;
     int first_slot;
 };
 
 constexpr HuntingArea kAreas[] = {
-    {WHERE_TUNDRA, AREA_TUNDRA* ENEMY_AREA_STRIDE},
-    {WHERE_FOREST, AREA_FOREST* ENEMY_AREA_STRIDE},
-    {WHERE_DESERT, AREA_DESERT* ENEMY_AREA_STRIDE},
-    {WHERE_ISLAND, AREA_ISLAND* ENEMY_AREA_STRIDE},
+    {Place::TUNDRA, AREA_TUNDRA* ENEMY_AREA_STRIDE},
+    {Place::FOREST, AREA_FOREST* ENEMY_AREA_STRIDE},
+    {Place::DESERT, AREA_DESERT* ENEMY_AREA_STRIDE},
+    {Place::ISLAND, AREA_ISLAND* ENEMY_AREA_STRIDE},
 };
 
 }  // namespace
 
-bool MonsterSlotsFor(const char* where, int level, MonsterSlots& slots) {
-    if (std::strcmp(where, WHERE_BANK) == 0) {
+bool MonsterSlotsFor(Place where, int level, MonsterSlots& slots) {
+    if (where == Place::BANK) {
         slots = {ENEMY_BANK_GUARD, 1, true};
         return true;
     }
-    if (std::strcmp(where, WHERE_SCHOOL) == 0) {
+    if (where == Place::SCHOOL) {
         slots = {ENEMY_TRAINER + level, 1, true};
         return true;
     }
-    if (std::strcmp(where, WHERE_UNDERWORLD) == 0) {
+    if (where == Place::UNDERWORLD) {
         slots = {ENEMY_UNDERWORLD, ENEMY_UNDERWORLD_SLOTS, false};
         return true;
     }
     for (const HuntingArea& area : kAreas) {
-        if (std::strcmp(where, area.where) != 0) continue;
+        if (where != area.where) continue;
         slots = {area.first_slot + level * ENEMY_LEVEL_STRIDE, ENEMY_SLOTS, false};
         return true;
     }

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "game/store/places.h"
 #include "game/store/records.h"
 
 // The slots a place draws its monsters from: `tries` slots from `base` on. A place with
@@ -14,9 +15,8 @@ struct MonsterSlots {
     bool fixed = false;
 };
 
-// The slots for a place name (a value of play::where) and a level; false for a place
-// where no monster is met.
-bool MonsterSlotsFor(const char* where, int level, MonsterSlots& slots);
+// The slots for a place and a level; false for a place where no monster is met.
+bool MonsterSlotsFor(Place where, int level, MonsterSlots& slots);
 
 // True when a slot holds a monster: its name is longer than one character.
 bool MonsterInSlot(const enemy& record);

@@ -53,7 +53,7 @@ struct play {
     int32_t record;   // this record's own number, its index in the roster
     char player[81];  // the caller's user name on this board
     char name[21];    // the warrior's name in the game
-    char where[20];   // the place the warrior is at (WHERE_* below)
+    char where[20];   // the place the warrior is at, as its text (places.h)
     char from[20];    // the warrior's home board
     char weapon[20];
     char armour[20];
@@ -187,40 +187,3 @@ inline constexpr int ClampIndex(long value, int count) {
 
 // Hunting areas of "ENEMY.LST".
 enum HuntArea : int { AREA_TUNDRA = 0, AREA_FOREST = 1, AREA_DESERT = 2, AREA_ISLAND = 3 };
-
-// Values of play::where that the game writes.
-inline constexpr const char* WHERE_TOWN = "Town Proper";
-inline constexpr const char* WHERE_RESIDENTIAL = "Residential";
-inline constexpr const char* WHERE_POST_OFFICE = "Post Office";
-inline constexpr const char* WHERE_KEEP = "OverLord's Keep";
-inline constexpr const char* WHERE_OFFICE = "OverLord's Office";
-inline constexpr const char* WHERE_ARENA = "Fellgard";
-inline constexpr const char* WHERE_INN = "GrayBar Inn";
-inline constexpr const char* WHERE_TAVERN = "Tavern";
-inline constexpr const char* WHERE_CASINO = "Casino";
-inline constexpr const char* WHERE_GYPSY = "Gypsy Wagon";
-inline constexpr const char* WHERE_GATE = "Front Gate";
-inline constexpr const char* WHERE_TUNDRA = "IceWind Tundra";
-inline constexpr const char* WHERE_FOREST = "BlackWater Forest";
-inline constexpr const char* WHERE_DESERT = "RedSands Desert";
-inline constexpr const char* WHERE_ISLAND = "Death Island";
-inline constexpr const char* WHERE_UNDERWORLD = "UnderWorld";
-inline constexpr const char* WHERE_CAMP = "Camp";
-inline constexpr const char* WHERE_AREA_HEALER = "Area Healer";
-inline constexpr const char* WHERE_TOWN_HEALER = "Town Healer";
-inline constexpr const char* WHERE_CHURCH = "Church";
-inline constexpr const char* WHERE_SCHOOL = "School";
-inline constexpr const char* WHERE_BANK = "Bank";
-inline constexpr const char* WHERE_WHARF = "Wharf";
-inline constexpr const char* WHERE_DOCK = "Dock";
-inline constexpr const char* WHERE_ARMOUR_SHOP = "Armour Shop";
-inline constexpr const char* WHERE_WEAPONS_SHOP = "Weapons Shop";
-inline constexpr const char* WHERE_MAGIC_SHOP = "Magic Shop";
-inline constexpr const char* WHERE_OUTFITTER = "Oufitter";  // the town's own spelling
-inline constexpr const char* WHERE_HOUSING = "Housing Authority";
-inline constexpr const char* WHERE_NEIGHBORHOOD = "Neighborhood";
-inline constexpr const char* WHERE_HOUSES = "Houses";
-inline constexpr const char* WHERE_HOME = "Home";
-inline constexpr const char* WHERE_VISITOR = "Visitor Center";
-inline constexpr const char* WHERE_FIGHTING = "Fighting";
-inline constexpr const char* WHERE_QUITTING = "Quiting";  // the town's own spelling

@@ -9,6 +9,7 @@
 
 #include "game/store/globals.h"
 #include "game/store/merge.h"
+#include "game/store/places.h"
 #include "game/store/share.h"
 #include "platform/clock.h"
 
@@ -117,7 +118,7 @@ void NewWarrior(play& out, int record, const char* player, const char* name, con
     out.record = record;
     CopyText(out.player, sizeof out.player, player);
     CopyText(out.name, sizeof out.name, name);
-    CopyText(out.where, sizeof out.where, WHERE_TOWN);
+    CopyText(out.where, sizeof out.where, PlaceText(Place::TOWN));
     CopyText(out.from, sizeof out.from, from);
     CopyText(out.weapon, sizeof out.weapon, "Stick");
     CopyText(out.armour, sizeof out.armour, "Cloth");

@@ -11,6 +11,7 @@
 #include "game/store/mailbox.h"
 #include "game/store/news.h"
 #include "game/store/nodefiles.h"
+#include "game/store/places.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
@@ -179,7 +180,7 @@ ResidentUpkeep UpkeepResident(play& resident, bool has_house) {
     resident.flags[FLAG_BOUNTY] = static_cast<int16_t>(dice::random(kBountyRoll));
     resident.hitpoints = resident.maxhitpoints;
     resident.alive = ALIVE_YES;
-    CopyText(resident.where, sizeof resident.where, WHERE_TOWN);
+    CopyText(resident.where, sizeof resident.where, PlaceText(Place::TOWN));
     what.easy_target = true;
     return what;
 }

@@ -11,9 +11,9 @@
 
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/store/globals.h"
@@ -340,13 +340,13 @@ void DrawBankMenu() {
     MC();
 }
 
-constexpr LocationKey kBankKeys[] = {
+const LocationKey kBankKeys[] = {
     {'D', DepositCoins}, {'W', WithdrawCoins}, {'B', BorrowCoins},
     {'P', RepayLoan},    {'T', TransferCoins}, {'H', HoldUp},
 };
 
 const Location BANK = {
-    .where = WHERE_BANK,
+    .where = Place::BANK,
     .menu_now = BankMenuName,
     .draw = DrawBankMenu,
     .keys = kBankKeys,

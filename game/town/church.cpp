@@ -4,9 +4,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/town/town.h"
 
@@ -91,14 +91,14 @@ constexpr MenuItem kChurchItems[] = {
     {'R', "Return to town."},
 };
 
-constexpr LocationKey kChurchKeys[] = {
+const LocationKey kChurchKeys[] = {
     {'W', WeaponBlessing},
     {'A', ArmourBlessing},
     {'P', Pray},
 };
 
 const Location CHURCH = {
-    .where = WHERE_CHURCH,
+    .where = Place::CHURCH,
     .menu = "church",
     .title = "Church",
     .items = kChurchItems,

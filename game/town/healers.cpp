@@ -2,19 +2,17 @@
 #include "game/town/healers.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/town/town.h"
 
 namespace {
-
-// The price per hit point where the warrior is, fixed as he comes in.
-int32_t price_here = 0;
 
 void Dots(int count) {
     for (int i = 0; i < count; i++) {
@@ -23,7 +21,8 @@ void Dots(int count) {
     }
 }
 
-void HealBody(HealerKind healer) {
+// `price` is the price per hit point of this visit, fixed as the warrior came in.
+void HealBody(HealerKind healer, int32_t price) {
     std::string name = ShownField(DMK.name, sizeof DMK.name);
     TDSetColor(13, 0);
     if (DMK.hitpoints >= DMK.maxhitpoints) {
@@ -42,18 +41,10 @@ void HealBody(HealerKind healer) {
     TDSetColor(5, 0);
     TDPuts("\n\nYou feel the warmth as the ointment penetrates to\n");
     TDPuts("your very sole.\n");
-    int32_t points = Heal(DMK, price_here);
+    int32_t points = Heal(DMK, price);
     TDSetColor(11, 0);
     TDPrintf("\nYou are healed for %d hit points...\n\n", points);
     keywait();
-}
-
-void HealInTown() {
-    HealBody(TOWN_HEALER);
-}
-
-void HealInArea() {
-    HealBody(AREA_HEALER);
 }
 
 // A caller whose RIPscrip screen is in the way turns it off here.
@@ -64,51 +55,39 @@ void RipOff() {
     TDClrScr();
 }
 
-void DrawMenu(const char* title, const char* leave) {
+void DrawMenu(const char* title, const char* leave, int32_t price) {
     MT(title);
     MI('H', "Heal your sore and aching body.");
     MI('Y', "Your stats.");
     MI('R', leave);
     TDSetColor(7, 0);
-    TDPrintf("\nHit points cost %d to heal.\n", price_here);
+    TDPrintf("\nHit points cost %d to heal.\n", price);
     MC();
 }
 
-void DrawTownMenu() {
-    DrawMenu("The Healers", "Return to the Town Proper.");
+// One visit of the healers of `kind`, at the price per hit point of the warrior's level as
+// he comes in. Only the town's healers turn a RIPscrip screen off.
+void VisitHealers(HealerKind kind, Place where, const char* menu, const char* title,
+                  const char* leave) {
+    const int32_t price = HealPrice(kind, DMK.level);
+    const LocationKey keys[] = {{'H', [=] { HealBody(kind, price); }}, {'@', RipOff}};
+    Visit({
+        .where = where,
+        .menu = menu,
+        .draw = [=] { DrawMenu(title, leave, price); },
+        .keys = std::span(keys, kind == TOWN_HEALER ? 2 : 1),
+    });
 }
-
-void DrawAreaMenu() {
-    DrawMenu("Area Healers", "Resume hunting.");
-}
-
-constexpr LocationKey kTownHealerKeys[] = {{'H', HealInTown}, {'@', RipOff}};
-constexpr LocationKey kAreaHealerKeys[] = {{'H', HealInArea}};
-
-const Location TOWN_HEALERS = {
-    .where = WHERE_TOWN_HEALER,
-    .menu = "healer",
-    .draw = DrawTownMenu,
-    .keys = kTownHealerKeys,
-};
-
-const Location AREA_HEALERS = {
-    .where = WHERE_AREA_HEALER,
-    .menu = "ahealer",
-    .draw = DrawAreaMenu,
-    .keys = kAreaHealerKeys,
-};
 
 }  // namespace
 
 void healers() {
-    price_here = HealPrice(TOWN_HEALER, DMK.level);
-    Visit(TOWN_HEALERS);
+    VisitHealers(TOWN_HEALER, Place::TOWN_HEALER, "healer", "The Healers",
+                 "Return to the Town Proper.");
 }
 
 void ahealers() {
-    price_here = HealPrice(AREA_HEALER, DMK.level);
-    Visit(AREA_HEALERS);
+    VisitHealers(AREA_HEALER, Place::AREA_HEALER, "ahealer", "Area Healers", "Resume hunting.");
 }
 
 [[maybe_unused]] const bool kHealersInTown = AddEntrance(TOWN, 'H', healers);

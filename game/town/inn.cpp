@@ -7,9 +7,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/rivals/rivals.h"
 #include "game/store/globals.h"
 #include "game/store/innrooms.h"
@@ -213,12 +213,12 @@ constexpr MenuItem kInnItems[] = {
     {'P', "Pick lock.", CarriesPicks},
 };
 
-constexpr LocationKey kInnKeys[] = {
+const LocationKey kInnKeys[] = {
     {'G', GetRoom}, {'S', Scrawl}, {'E', ExamineWall}, {'H', Historian}, {'P', PickLock},
 };
 
 const Location INN = {
-    .where = WHERE_INN,
+    .where = Place::INN,
     .menu = "inn",
     .title = "GreyBar Inn",
     .items = kInnItems,

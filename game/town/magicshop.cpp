@@ -6,9 +6,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
 #include "game/store/prices.h"
@@ -125,12 +125,12 @@ void DrawMagicMenu() {
     MC();
 }
 
-constexpr LocationKey kMagicKeys[] = {
+const LocationKey kMagicKeys[] = {
     {'P', Purchase},
 };
 
 const Location MAGIC_SHOP = {
-    .where = WHERE_MAGIC_SHOP,
+    .where = Place::MAGIC_SHOP,
     .menu = "magic",
     .draw = DrawMagicMenu,
     .keys = kMagicKeys,

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
 #include "game/store/prices.h"
@@ -27,20 +27,17 @@ constexpr const char* kStockNames[OUTFIT_STOCK] = {
 constexpr int kFirstShown = 1, kLastShown = 8, kLastSold = 7;
 constexpr int kCabinKit = EQUIP_CABIN;
 
-// The prices of this visit.
-OutfitPrices prices{};
-
 std::string WarriorName() {
     return ShownField(DMK.name, sizeof DMK.name);
 }
 
-void ReadPrices() {
+OutfitPrices ReadPrices() {
     std::string text;
     for (const std::string& line : ListLines(kOutfitFile)) text += line + "\n";
-    prices = OutfitPricesFor(OutfitBasePrices(text), DMK.level);
+    return OutfitPricesFor(OutfitBasePrices(text), DMK.level);
 }
 
-void ShowStock() {
+void ShowStock(const OutfitPrices& prices) {
     TDSetColor(15, 0);
     TDClrScr();
     TDPuts("Purchase Supplies :\n\n");
@@ -68,7 +65,7 @@ constexpr const char* kCabinPlaces[] = {"", "IceWind Tundra", "BlackWater Forest
                                         "RedSands Desert"};
 
 // One cabin per warrior: a kit for another area gives up the cabin he has.
-void BuyCabin() {
+void BuyCabin(const OutfitPrices& prices) {
     int64_t price = prices[kCabinKit];
     if (!CanPay(DMK.coins, price)) {
         NotEnough();
@@ -107,7 +104,7 @@ void BuyCabin() {
     keywait();
 }
 
-void BuySupplies(int s) {
+void BuySupplies(const OutfitPrices& prices, int s) {
     const char* item = kStockNames[s];
     TDSetColor(10, 0);
     TDPrintf("\n\n%s, a good choice.\n", WarriorName().c_str());
@@ -139,8 +136,9 @@ void BuySupplies(int s) {
     keywait();
 }
 
-void Purchase() {
-    ShowStock();
+// `prices` are those of this visit, read as the warrior came in.
+void Purchase(const OutfitPrices& prices) {
+    ShowStock(prices);
     TDSetColor(1, 0);
     TDPrintf("\nCoins= %lu", static_cast<unsigned long>(DMK.coins));
     TDSetColor(9, 0);
@@ -158,9 +156,9 @@ void Purchase() {
         TDPuts("\nI do not have that item in stock!\n\n");
         keywait();
     } else if (s == kCabinKit) {
-        BuyCabin();
+        BuyCabin(prices);
     } else {
-        BuySupplies(static_cast<int>(s));
+        BuySupplies(prices, static_cast<int>(s));
     }
 }
 
@@ -178,22 +176,17 @@ void DrawOutfitMenu() {
     MC();
 }
 
-constexpr LocationKey kOutfitKeys[] = {
-    {'P', Purchase},
-};
-
-const Location OUTFITTER = {
-    .where = WHERE_OUTFITTER,
-    .menu = "outfit",
-    .draw = DrawOutfitMenu,
-    .keys = kOutfitKeys,
-};
-
 }  // namespace
 
 void outfit() {
-    ReadPrices();
-    Visit(OUTFITTER);
+    const OutfitPrices prices = ReadPrices();
+    const LocationKey keys[] = {{'P', [&] { Purchase(prices); }}};
+    Visit({
+        .where = Place::OUTFITTER,
+        .menu = "outfit",
+        .draw = DrawOutfitMenu,
+        .keys = keys,
+    });
 }
 
 [[maybe_unused]] const bool kOutfitterOnTheWharf = AddEntrance(WHARF, 'O', outfit);

@@ -16,7 +16,7 @@ constexpr MenuItem kResidentialItems[] = {
 // The district is only a way through: the record is not written while its menu shows,
 // and the town writes it again on the way back.
 const Location RESIDENTIAL = {
-    .where = WHERE_RESIDENTIAL,
+    .where = Place::RESIDENTIAL,
     .menu = "RESID",
     .title = "Residential district",
     .items = kResidentialItems,

@@ -5,9 +5,9 @@
 
 #include "door/terminal.h"
 #include "game/combat/battle.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
@@ -15,9 +15,6 @@
 #include "platform/files.h"
 
 namespace {
-
-// Read afresh each time the school opens its doors to a warrior.
-SchoolList school_list;
 
 std::string WarriorName() {
     return ShownField(DMK.name, sizeof DMK.name);
@@ -106,7 +103,8 @@ void Thrown(int16_t result) {
     roster::pwrite(DMK);
 }
 
-void Trial() {
+// `school_list` is the school's list as it was read when the warrior came in.
+void Trial(const SchoolList& school_list) {
     if (!ReadyForTrial(DMK)) {
         SentAway();
         return;
@@ -167,19 +165,6 @@ constexpr MenuItem kSchoolItems[] = {
     {'R', "Return to Town Proper."},
 };
 
-constexpr LocationKey kSchoolKeys[] = {
-    {'A', Trial, true},  // win or lose, the warrior leaves the school afterwards
-    {'Q', QuestionMaster},
-};
-
-const Location SCHOOL = {
-    .where = WHERE_SCHOOL,
-    .menu = "school1",
-    .title = "School",
-    .items = kSchoolItems,
-    .keys = kSchoolKeys,
-};
-
 }  // namespace
 
 void school() {
@@ -191,8 +176,19 @@ void school() {
         NothingLeftToLearn();
         return;
     }
-    school_list = ReadSchoolList();
-    Visit(SCHOOL);
+    // Read afresh each time the school opens its doors to a warrior.
+    const SchoolList school_list = ReadSchoolList();
+    const LocationKey keys[] = {
+        {'A', [&] { Trial(school_list); }, true},  // win or lose, he leaves the school then
+        {'Q', QuestionMaster},
+    };
+    Visit({
+        .where = Place::SCHOOL,
+        .menu = "school1",
+        .title = "School",
+        .items = kSchoolItems,
+        .keys = keys,
+    });
 }
 
 [[maybe_unused]] const bool kSchoolInTown = AddEntrance(TOWN, 'S', school);

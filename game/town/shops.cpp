@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/location.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
 #include "game/store/prices.h"
@@ -24,53 +24,6 @@ struct ShopItem {
     std::string name;
     int16_t dice = 0, sides = 0, bonus = 0;
     int32_t cost = 0;
-};
-
-// Where the two shops differ.
-struct Shop {
-    bool armour;  // the armour shop; else the weapon shop
-    const char* title;
-    const char* purchase_item;
-    const char* sell_item;
-    const char* header;
-    const char* item_prompt;
-    int short_colour;  // "NOT ENOUGH!" and "GET OUT!" outside the back room
-    const char* bribe_prompt;
-    int64_t bribe_per_level;
-    const char* bribe_accepted;
-    const char* bad_choice_after_bribe;
-    const char* bare;  // what the warrior holds after selling
-};
-
-const Shop kArmoury = {
-    .armour = true,
-    .title = "Armoury",
-    .purchase_item = "Purchase a Armour.",
-    .sell_item = "Sell your Armour.",
-    .header = "      Armour                  Cost\n",
-    .item_prompt = "\nYou have %lu coins, which armour ? ",
-    .short_colour = 4,
-    .bribe_prompt = "\nI'm not cheap. How much you want to slip me ? ",
-    .bribe_per_level = 1525,
-    .bribe_accepted = "We have a deal then!",
-    .bad_choice_after_bribe = "%s, if you can't decide then leave.\n\n",
-    .bare = "Bare Skin",
-};
-
-const Shop kWeaponer = {
-    .armour = false,
-    .title = "Weapon Shop",
-    .purchase_item = "Purchase a weapon.",
-    .sell_item = "Sell your Weapon.",
-    .header = "      Weapon                  Cost\n",
-    .item_prompt = "\nYou have %lu coins, which weapon ? ",
-    .short_colour = 12,
-    .bribe_prompt = "\nSo how much coinage ya' got to bribe me ? ",
-    .bribe_per_level = 1202,
-    .bribe_accepted = "We have a deal then!\n\n",
-    .bad_choice_after_bribe =
-        "%s, if you can't decide then leave.\nAnd yes I am keeping your coins.\n\n",
-    .bare = "Hands",
 };
 
 // The back room: opened by luck at the armoury and by level at the weapon shop. The
@@ -88,9 +41,71 @@ bool WeaponerBackRoomOpen() {
     return DMK.level >= 15;
 }
 
-bool BackRoomShown(const Shop& shop) {
-    return shop.armour ? ArmouryBackRoomShown() : WeaponerBackRoomShown();
+const char* ArmouryMenu() {
+    return ArmouryBackRoomShown() ? "armoury2" : "armoury1";
 }
+const char* WeaponerMenu() {
+    return WeaponerBackRoomShown() ? "weapon2" : "weapon1";
+}
+
+// Where the two shops differ.
+struct Shop {
+    bool armour;  // the armour shop; else the weapon shop
+    Place where;
+    const char* (*menu_now)();  // the sysop's menu file, with or without the back room
+    bool (*back_room_shown)();  // the built-in menu offers the back room
+    bool (*back_room_open)();   // the keeper opens it
+    const char* title;
+    const char* purchase_item;
+    const char* sell_item;
+    const char* header;
+    const char* item_prompt;
+    int short_colour;  // "NOT ENOUGH!" and "GET OUT!" outside the back room
+    const char* bribe_prompt;
+    int64_t bribe_per_level;
+    const char* bribe_accepted;
+    const char* bad_choice_after_bribe;
+    const char* bare;  // what the warrior holds after selling
+};
+
+const Shop kArmoury = {
+    .armour = true,
+    .where = Place::ARMOUR_SHOP,
+    .menu_now = ArmouryMenu,
+    .back_room_shown = ArmouryBackRoomShown,
+    .back_room_open = ArmouryBackRoomOpen,
+    .title = "Armoury",
+    .purchase_item = "Purchase a Armour.",
+    .sell_item = "Sell your Armour.",
+    .header = "      Armour                  Cost\n",
+    .item_prompt = "\nYou have %lu coins, which armour ? ",
+    .short_colour = 4,
+    .bribe_prompt = "\nI'm not cheap. How much you want to slip me ? ",
+    .bribe_per_level = 1525,
+    .bribe_accepted = "We have a deal then!",
+    .bad_choice_after_bribe = "%s, if you can't decide then leave.\n\n",
+    .bare = "Bare Skin",
+};
+
+const Shop kWeaponer = {
+    .armour = false,
+    .where = Place::WEAPONS_SHOP,
+    .menu_now = WeaponerMenu,
+    .back_room_shown = WeaponerBackRoomShown,
+    .back_room_open = WeaponerBackRoomOpen,
+    .title = "Weapon Shop",
+    .purchase_item = "Purchase a weapon.",
+    .sell_item = "Sell your Weapon.",
+    .header = "      Weapon                  Cost\n",
+    .item_prompt = "\nYou have %lu coins, which weapon ? ",
+    .short_colour = 12,
+    .bribe_prompt = "\nSo how much coinage ya' got to bribe me ? ",
+    .bribe_per_level = 1202,
+    .bribe_accepted = "We have a deal then!\n\n",
+    .bad_choice_after_bribe =
+        "%s, if you can't decide then leave.\nAnd yes I am keeping your coins.\n\n",
+    .bare = "Hands",
+};
 
 std::string FieldText(const char* field, size_t width) {
     return std::string(field, strnlen(field, width));
@@ -143,14 +158,18 @@ int64_t OfferFor(const std::string& carried, const std::vector<ShopItem>& list) 
     return value;
 }
 
-// The keeper's offer for the carried item, as he reckoned it on this pass of the shop.
-int64_t trade_in = 0;
+// One visit of a shop: which shop, and the keeper's offer for the carried item as he
+// reckoned it on this pass.
+struct ShopVisit {
+    const Shop& shop;
+    int64_t trade_in = 0;
+};
 
 // Every pass of a shop reads its list before the warrior can press a key: a list that
 // cannot be read ends his play right at the shop's menu, before a bribe or a trade can
 // take a coin. What the keeper offers is worked out on the same reading.
-void ReckonTradeIn(const Shop& shop) {
-    trade_in = OfferFor(CarriedName(shop), ReadShopList(shop));
+void ReckonTradeIn(ShopVisit& visit) {
+    visit.trade_in = OfferFor(CarriedName(visit.shop), ReadShopList(visit.shop));
 }
 
 // One line of a stock: bright when the warrior could pay for it with all his money, grey
@@ -213,7 +232,10 @@ void RefuseShortPurse(const Shop& shop, const Stock& stock) {
 
 // A stock of `list` shown, an item chosen, and the trade made when the warrior agrees: the
 // price less what the keeper gives for the item he carries.
-void BuyFrom(const Shop& shop, const Stock& stock, const std::vector<ShopItem>& list, bool clear) {
+void BuyFrom(const ShopVisit& visit, const Stock& stock, const std::vector<ShopItem>& list,
+             bool clear) {
+    const Shop& shop = visit.shop;
+    const int64_t trade_in = visit.trade_in;
     int record = StockRecord(stock, ChooseFromStock(shop, stock, list, clear));
     if (record < 0 || list[record].name.size() < 2) {
         RefuseChoice(shop, stock);
@@ -242,11 +264,12 @@ void BuyFrom(const Shop& shop, const Stock& stock, const std::vector<ShopItem>& 
 }
 
 // The same from the list as it stands now.
-void BuyFrom(const Shop& shop, const Stock& stock, bool clear) {
-    BuyFrom(shop, stock, ReadShopList(shop), clear);
+void BuyFrom(const ShopVisit& visit, const Stock& stock, bool clear) {
+    BuyFrom(visit, stock, ReadShopList(visit.shop), clear);
 }
 
-void OfferBribe(const Shop& shop) {
+void OfferBribe(const ShopVisit& visit) {
+    const Shop& shop = visit.shop;
     TDSetColor(9, 0);
     TDPuts(shop.bribe_prompt);
     TDSetColor(15, 0);
@@ -276,12 +299,13 @@ void OfferBribe(const Shop& shop) {
     TDPuts(shop.bribe_accepted);
     // The bribe is the keeper's now, whatever the warrior goes on to choose.
     DMK.coins = PurseAfter(DMK.coins, -offered);
-    BuyFrom(shop, BRIBED_STOCK, list, false);
+    BuyFrom(visit, BRIBED_STOCK, list, false);
 }
 
-void Sell(const Shop& shop) {
+void Sell(const ShopVisit& visit) {
+    const Shop& shop = visit.shop;
     std::string carried = CarriedName(shop);
-    int64_t offer = trade_in;
+    int64_t offer = visit.trade_in;
     if (offer < 1) {
         TDSetColor(14, 0);
         TDPuts("\n\nYou do not have anything worth anything!\n\n");
@@ -312,96 +336,40 @@ void DrawShopMenu(const Shop& shop) {
     MI('S', shop.sell_item);
     MI('Y', "Your Stats.");
     MI('R', "Return to the Wharf.");
-    if (BackRoomShown(shop)) MI('B', "Back room!");
+    if (shop.back_room_shown()) MI('B', "Back room!");
     TDSetColor(7, 0);
     TDPrintf("\nCoins= %lu\n", static_cast<unsigned long>(DMK.coins));
     MC();
 }
 
-// The armoury's keys and menu.
-const char* ArmouryMenu() {
-    return ArmouryBackRoomShown() ? "armoury2" : "armoury1";
+void VisitShop(const Shop& shop) {
+    ShopVisit visit{shop};
+    const LocationKey keys[] = {
+        {'P', [&] { BuyFrom(visit, REGULAR_STOCK, true); }},
+        {'O', [&] { OfferBribe(visit); }},
+        {'B',
+         [&] {
+             if (shop.back_room_open()) BuyFrom(visit, BACK_ROOM_STOCK, true);
+         }},
+        {'S', [&] { Sell(visit); }},
+    };
+    Visit({
+        .where = shop.where,
+        .menu_now = shop.menu_now,
+        .draw = [&] { DrawShopMenu(shop); },
+        .keys = keys,
+        .each_pass = [&] { ReckonTradeIn(visit); },
+    });
 }
-void ArmouryDraw() {
-    DrawShopMenu(kArmoury);
-}
-void ArmouryPass() {
-    ReckonTradeIn(kArmoury);
-}
-void ArmouryPurchase() {
-    BuyFrom(kArmoury, REGULAR_STOCK, true);
-}
-void ArmouryBribe() {
-    OfferBribe(kArmoury);
-}
-void ArmouryBackRoom() {
-    if (ArmouryBackRoomOpen()) BuyFrom(kArmoury, BACK_ROOM_STOCK, true);
-}
-void ArmourySell() {
-    Sell(kArmoury);
-}
-
-// The weapon shop's keys and menu.
-const char* WeaponerMenu() {
-    return WeaponerBackRoomShown() ? "weapon2" : "weapon1";
-}
-void WeaponerDraw() {
-    DrawShopMenu(kWeaponer);
-}
-void WeaponerPass() {
-    ReckonTradeIn(kWeaponer);
-}
-void WeaponerPurchase() {
-    BuyFrom(kWeaponer, REGULAR_STOCK, true);
-}
-void WeaponerBribe() {
-    OfferBribe(kWeaponer);
-}
-void WeaponerBackRoom() {
-    if (WeaponerBackRoomOpen()) BuyFrom(kWeaponer, BACK_ROOM_STOCK, true);
-}
-void WeaponerSell() {
-    Sell(kWeaponer);
-}
-
-constexpr LocationKey kArmouryKeys[] = {
-    {'P', ArmouryPurchase},
-    {'O', ArmouryBribe},
-    {'B', ArmouryBackRoom},
-    {'S', ArmourySell},
-};
-
-constexpr LocationKey kWeaponerKeys[] = {
-    {'P', WeaponerPurchase},
-    {'O', WeaponerBribe},
-    {'B', WeaponerBackRoom},
-    {'S', WeaponerSell},
-};
-
-const Location ARMOURY = {
-    .where = WHERE_ARMOUR_SHOP,
-    .menu_now = ArmouryMenu,
-    .draw = ArmouryDraw,
-    .keys = kArmouryKeys,
-    .each_pass = ArmouryPass,
-};
-
-const Location WEAPONER = {
-    .where = WHERE_WEAPONS_SHOP,
-    .menu_now = WeaponerMenu,
-    .draw = WeaponerDraw,
-    .keys = kWeaponerKeys,
-    .each_pass = WeaponerPass,
-};
 
 }  // namespace
 
 void armoury() {
-    Visit(ARMOURY);
+    VisitShop(kArmoury);
 }
 
 void weaponer() {
-    Visit(WEAPONER);
+    VisitShop(kWeaponer);
 }
 
 [[maybe_unused]] const bool kArmouryOnTheWharf = AddEntrance(WHARF, 'A', armoury);

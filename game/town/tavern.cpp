@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
 #include "game/core/newuser.h"
+#include "game/core/play.h"
 #include "game/core/status.h"
 #include "game/encounters/encounters.h"
 #include "game/games/talk.h"
@@ -260,7 +260,7 @@ constexpr MenuItem kTavernItems[] = {
 };
 
 // The street search works here too, though the menu does not show it.
-constexpr LocationKey kTavernKeys[] = {
+const LocationKey kTavernKeys[] = {
     {'A', Ale},          {'F', Food},   {'T', talk},    {'N', news},
     {'V', ResidentList}, {'L', Levels}, {'C', NewName}, {'S', search},
 };
@@ -268,7 +268,7 @@ constexpr LocationKey kTavernKeys[] = {
 }  // namespace
 
 const Location TAVERN = {
-    .where = WHERE_TAVERN,
+    .where = Place::TAVERN,
     .menu = "tavern",
     .title = "Tavern",
     .items = kTavernItems,

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 
-#include "game/core/flow.h"
+#include "door/terminal.h"
 #include "game/core/location.h"
+#include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/games/gypsy.h"
 #include "game/store/globals.h"
+#include "game/store/roster.h"
 
 namespace {
 
@@ -17,6 +20,28 @@ bool IslandOpen() {
 
 const char* TownMenuName() {
     return IslandOpen() ? "main2" : "main1";
+}
+
+// The quit dialogue; 1 when the caller confirms leaving.
+int quit() {
+    SetWhere(Place::QUITTING);
+    roster::pwrite(DMK);
+    if (!menusys("quit1")) {
+        TDSetColor(14, 0);
+        TDClrScr();
+        TDPuts("Maybe you should get a room at the Inn.\n");
+        TDPuts("Are you sure you want to return to reality this way?\n\n");
+        TDSetColor(15, 0);
+        TDPrintf("%s, what is your decision? (Y/N)", ShownField(DMK.name, sizeof DMK.name).c_str());
+    }
+    if (MenuKey() != 'Y') return 0;
+    SetWhere(Place::TOWN);
+    TDSetColor(10, 0);
+    TDPrintf("\n%s, you alone control your destiny!",
+             ShownField(DMK.name, sizeof DMK.name).c_str());
+    TDPuts("\n\n");
+    keywait();
+    return 1;
 }
 
 void QuitToBBS() {
@@ -40,7 +65,7 @@ constexpr MenuItem kTownItems[] = {
     {'Q', "Quit to BBS."},
 };
 
-constexpr LocationKey kTownKeys[] = {
+const LocationKey kTownKeys[] = {
     {'Q', QuitToBBS},
 };
 
@@ -48,7 +73,7 @@ constexpr LocationKey kTownKeys[] = {
 
 // No key leaves the town: Q asks whether the caller really wants to go.
 const Location TOWN = {
-    .where = WHERE_TOWN,
+    .where = Place::TOWN,
     .menu_now = TownMenuName,
     .title = "Town proper",
     .items = kTownItems,

@@ -16,7 +16,7 @@ constexpr MenuItem kWharfItems[] = {
 }  // namespace
 
 const Location WHARF = {
-    .where = WHERE_WHARF,
+    .where = Place::WHARF,
     .menu = "wharf",
     .title = "Wharf District",
     .items = kWharfItems,

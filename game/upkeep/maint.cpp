@@ -4,8 +4,8 @@
 #include <string>
 
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/rivals/rivals.h"
 #include "game/store/challenge.h"
 #include "game/store/globals.h"

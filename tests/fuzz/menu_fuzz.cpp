@@ -8,8 +8,8 @@
 
 #include "door/screen.h"
 #include "door/terminal.h"
-#include "game/core/flow.h"
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "platform/files.h"
 #include "tests/fuzz/fuzz_support.h"

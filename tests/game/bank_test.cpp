@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/mail/mail.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"

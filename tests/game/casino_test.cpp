@@ -60,6 +60,12 @@ std::vector<int> Joined(std::vector<int> first, const std::vector<int>& then) {
     return first;
 }
 
+// The slot machine as a warrior who has just come into the casino meets it.
+void SlotMachineOfANewVisit() {
+    PickThreeNumbers wheels{};
+    SlotMachine(wheels);
+}
+
 TEST_F(GamesTest, EveryPathOfTheCasinosGames) {
     struct Case {
         const char* what;
@@ -192,14 +198,14 @@ TEST_F(GamesTest, EveryPathOfTheCasinosGames) {
          100,
          1,
          "Sorry you are not a winner. Try again later."},
-        {"three equal wheels at level 4", SlotMachine, 4, 0, 100, Spin(7, 7, 7), " x", 5075, 1,
-         "You are a WINNER of 5000 coins!"},
-        {"wheels that differ", SlotMachine, 4, 0, 100, Spin(7, 7, 8), " x", 75, 1,
+        {"three equal wheels at level 4", SlotMachineOfANewVisit, 4, 0, 100, Spin(7, 7, 7), " x",
+         5075, 1, "You are a WINNER of 5000 coins!"},
+        {"wheels that differ", SlotMachineOfANewVisit, 4, 0, 100, Spin(7, 7, 8), " x", 75, 1,
          "Sorry you are not a winner."},
-        {"two pulls", SlotMachine, 0, 0, 100, Joined(Spin(1, 2, 3), Spin(4, 4, 4)), "  \r", 1090, 2,
-         "Coins=1090"},
+        {"two pulls", SlotMachineOfANewVisit, 0, 0, 100, Joined(Spin(1, 2, 3), Spin(4, 4, 4)),
+         "  \r", 1090, 2, "Coins=1090"},
         {"a pull without the coins",
-         SlotMachine,
+         SlotMachineOfANewVisit,
          4,
          0,
          24,
@@ -208,10 +214,10 @@ TEST_F(GamesTest, EveryPathOfTheCasinosGames) {
          24,
          0,
          "Sorry, you do not have enough coins to play."},
-        {"the slot after the table games", SlotMachine, 0, 16, 100, Spin(1, 2, 3), " x", 95, 17,
-         "Sorry you are not a winner."},
+        {"the slot after the table games", SlotMachineOfANewVisit, 0, 16, 100, Spin(1, 2, 3), " x",
+         95, 17, "Sorry you are not a winner."},
         {"the thirty-first pull",
-         SlotMachine,
+         SlotMachineOfANewVisit,
          0,
          30,
          100,
@@ -242,7 +248,8 @@ TEST_F(GamesTest, TheSlotMachinesPlacesAndItsWheelsForOneVisit) {
     };
     DMK.level = 4;
     DMK.coins = 1000;
-    Run(SlotMachine, Spin(1, 2, 3), " x");
+    PickThreeNumbers visit{};
+    Run([&] { SlotMachine(visit); }, Spin(1, 2, 3), " x");
     EXPECT_EQ(wheels(), "123");
     EXPECT_EQ(ScreenText().substr(0, 31), "Slot Machine:       Coins=975  ")
         << "no digit of the purse shown before stays behind";
@@ -252,11 +259,8 @@ TEST_F(GamesTest, TheSlotMachinesPlacesAndItsWheelsForOneVisit) {
     UICell button = UICellAt(11, 13);
     EXPECT_EQ(button.ch, ' ');
     EXPECT_EQ(button.attr, 15 + 2 * 16) << "white on green";
-    Run(SlotMachine, {}, "x");
-    EXPECT_EQ(wheels(), "123") << "the wheels stay as they stopped";
-    Run([] { gamble(); }, {}, "R");
-    Run(SlotMachine, {}, "x");
-    EXPECT_EQ(wheels(), "000") << "a new visit starts them at 0";
+    Run([&] { SlotMachine(visit); }, {}, "x");
+    EXPECT_EQ(wheels(), "123") << "the wheels stay as they stopped for the rest of the visit";
 }
 
 TEST_F(GamesTest, TheCasinosMenu) {

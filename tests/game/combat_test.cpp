@@ -12,7 +12,7 @@
 #include "door/console.h"
 #include "door/screen.h"
 #include "game/combat/battle.h"
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/dice.h"
 #include "game/store/globals.h"
 #include "game/store/pick.h"
@@ -128,28 +128,27 @@ TEST_F(CombatTest, HitPointsFallButNotBelowNothing) {
 
 TEST_F(CombatTest, SlotsOfEachPlaceAndLevel) {
     struct {
-        const char* where;
+        Place where;
         int level;
         int base, tries;
         bool fixed;
     } const cases[] = {
-        {"IceWind Tundra", 0, 0, 50, false},
-        {"BlackWater Forest", 3, 1150, 50, false},
-        {"RedSands Desert", 19, 2950, 50, false},
-        {"Death Island", 12, 3600, 50, false},
-        {"UnderWorld", 7, 4000, 1000, false},
-        {"Bank", 5, 4999, 1, true},
-        {"School", 7, 5007, 1, true},
+        {Place::TUNDRA, 0, 0, 50, false},          {Place::FOREST, 3, 1150, 50, false},
+        {Place::DESERT, 19, 2950, 50, false},      {Place::ISLAND, 12, 3600, 50, false},
+        {Place::UNDERWORLD, 7, 4000, 1000, false}, {Place::BANK, 5, 4999, 1, true},
+        {Place::SCHOOL, 7, 5007, 1, true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(PlaceText(c.where));
         MonsterSlots slots;
-        ASSERT_TRUE(MonsterSlotsFor(c.where, c.level, slots)) << c.where;
-        EXPECT_EQ(slots.base, c.base) << c.where;
-        EXPECT_EQ(slots.tries, c.tries) << c.where;
-        EXPECT_EQ(slots.fixed, c.fixed) << c.where;
+        ASSERT_TRUE(MonsterSlotsFor(c.where, c.level, slots));
+        EXPECT_EQ(slots.base, c.base);
+        EXPECT_EQ(slots.tries, c.tries);
+        EXPECT_EQ(slots.fixed, c.fixed);
     }
     MonsterSlots slots;
-    EXPECT_FALSE(MonsterSlotsFor("Town Proper", 0, slots));
+    EXPECT_FALSE(MonsterSlotsFor(Place::TOWN, 0, slots));
+    EXPECT_FALSE(MonsterSlotsFor(Place::UNKNOWN, 0, slots));
 }
 
 enemy Monster(const char* name) {
@@ -205,16 +204,16 @@ class CombatDirTest : public CombatTest {
 TEST_F(CombatDirTest, LookFillsTheRecordForThePlaceAndLevel) {
     WriteMonsters({{1105, Monster("Wolf")}, {4999, Monster("Guard")}});
     DMK.level = 2;
-    SetWhere(WHERE_FOREST);
+    SetWhere(Place::FOREST);
     enemy monster{};
     dice::ScriptRolls({5});
     look(monster);
     EXPECT_STREQ(monster.name, "Wolf");
-    SetWhere(WHERE_BANK);
+    SetWhere(Place::BANK);
     look(monster);
     EXPECT_STREQ(monster.name, "Guard");
     // The school's master is read as it stands, even an empty record.
-    SetWhere(WHERE_SCHOOL);
+    SetWhere(Place::SCHOOL);
     look(monster);
     EXPECT_STREQ(monster.name, "");
 }
@@ -222,7 +221,7 @@ TEST_F(CombatDirTest, LookFillsTheRecordForThePlaceAndLevel) {
 TEST_F(CombatDirTest, LookEndsTheGameWhenNoMonsterCanBeFound) {
     WriteMonsters({{1000, Monster("Wolf")}});  // level 0 of the forest, none at level 1
     DMK.level = 1;
-    SetWhere(WHERE_FOREST);
+    SetWhere(Place::FOREST);
     enemy monster{};
     EXPECT_EXIT(look(monster), ::testing::ExitedWithCode(3), "");
     EXPECT_NE(dir.read_text("FELLGARD.LOG").find("every slot from 1050 to 1099 is empty"),
@@ -269,7 +268,7 @@ class BattleTest : public CombatDirTest {
         ResetGameState();
         wolf = Monster("Wolf");
         std::strcpy(DMK.name, "Hero");
-        SetWhere(WHERE_FOREST);
+        SetWhere(Place::FOREST);
         DMK.alive = ALIVE_YES;
         DMK.hitpoints = DMK.maxhitpoints = 100;
         DMK.coins = 500;
@@ -470,7 +469,7 @@ TEST_F(BattleTest, AKillingSpellGetsNoCounterBlow) {
 }
 
 TEST_F(BattleTest, TheSchoolsMasterTakesNothing) {
-    SetWhere(WHERE_SCHOOL);
+    SetWhere(Place::SCHOOL);
     EXPECT_EQ(Fight("M", {}), BATTLE_SCHOOL_MAGIC);
     EXPECT_EQ(Fight("R", {}), BATTLE_SCHOOL_RUN);
     DMK.hitpoints = 5;

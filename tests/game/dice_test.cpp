@@ -8,7 +8,7 @@
 #include "door/screen.h"
 #include "door/startup.h"
 #include "door/terminal.h"
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/random.h"
 

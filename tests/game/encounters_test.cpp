@@ -12,7 +12,7 @@
 
 #include "door/console.h"
 #include "door/screen.h"
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"

@@ -11,7 +11,7 @@
 #include "door/console.h"
 #include "door/screen.h"
 #include "door/terminal.h"
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"

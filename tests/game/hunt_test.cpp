@@ -10,6 +10,7 @@
 #include <string>
 
 #include "door/terminal.h"
+#include "game/hunt/areas.h"
 #include "game/keep/keep.h"
 #include "game/store/globals.h"
 #include "game/store/lists.h"
@@ -298,34 +299,35 @@ TEST_F(HuntTest, Camping) {
         int16_t tents, cabin;
         const char* keys;
         int16_t done, tents_after;
-        const char* where_after;  // in memory once camp() returns
+        Place where_after;  // in memory once camp() returns
         const char* shown;
     } cases[] = {
-        {"nothing to camp in", 0, 0, " ", 0, 0, WHERE_FOREST, "You need something to camp in."},
-        {"a night in a tent", 2, 0, "T ", 1, 1, WHERE_CAMP, "your tent and crawl inside"},
-        {"a night in the cabin", 0, CABIN_TUNDRA, "C ", 1, 0, WHERE_CAMP,
+        {"nothing to camp in", 0, 0, " ", 0, 0, Place::FOREST, "You need something to camp in."},
+        {"a night in a tent", 2, 0, "T ", 1, 1, Place::CAMP, "your tent and crawl inside"},
+        {"a night in the cabin", 0, CABIN_TUNDRA, "C ", 1, 0, Place::CAMP,
          "bed to sleep until tomorrow."},
-        {"no cabin to sleep in", 1, 0, "C ", 0, 1, WHERE_CAMP, "[T] Stay in tent."},
-        {"no tent to sleep in", 0, CABIN_DESERT, "T ", 0, 0, WHERE_CAMP, "[C] Stay in cabin."},
-        {"back to the area", 1, CABIN_FOREST, "R", 0, 1, WHERE_CAMP, "[R] Return to area."},
-        {"stats, then back", 1, 0, "Y  ", 0, 1, WHERE_CAMP, "Brannoc, your command ? "},
+        {"no cabin to sleep in", 1, 0, "C ", 0, 1, Place::CAMP, "[T] Stay in tent."},
+        {"no tent to sleep in", 0, CABIN_DESERT, "T ", 0, 0, Place::CAMP, "[C] Stay in cabin."},
+        {"back to the area", 1, CABIN_FOREST, "R", 0, 1, Place::CAMP, "[R] Return to area."},
+        {"stats, then back", 1, 0, "Y  ", 0, 1, Place::CAMP, "Brannoc, your command ? "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        SetWhere(WHERE_FOREST);
+        SetWhere(Place::FOREST);
         DMK.equipment[EQUIP_TENTS] = c.tents;
         DMK.equipment[EQUIP_CABIN] = c.cabin;
         Run(camp, {}, c.keys);
         EXPECT_EQ(+DONE, c.done);
         EXPECT_EQ(+DMK.equipment[EQUIP_TENTS], c.tents_after);
-        EXPECT_STREQ(DMK.where, c.where_after);
+        EXPECT_STREQ(DMK.where, PlaceText(c.where_after));
         std::string sent = Sent();
         EXPECT_NE(sent.find(c.shown), std::string::npos) << sent;
         play stored{};
         ASSERT_TRUE(RosterRead(0, stored));
-        if (std::strcmp(c.where_after, WHERE_CAMP) == 0) {
-            EXPECT_STREQ(stored.where, WHERE_CAMP) << "the camp is saved before the night";
+        if (c.where_after == Place::CAMP) {
+            EXPECT_STREQ(stored.where, PlaceText(Place::CAMP))
+                << "the camp is saved before the night";
         }
         TearDown();
     }
@@ -337,7 +339,7 @@ TEST_F(HuntTest, TheCabinServesInTheUnderWorld) {
     DMK.equipment[EQUIP_CABIN] = CABIN_FOREST;
     Run(under, {}, "CC ");
     EXPECT_EQ(+DONE, 1);
-    EXPECT_STREQ(DMK.where, WHERE_CAMP);
+    EXPECT_STREQ(DMK.where, PlaceText(Place::CAMP));
     std::string sent = Sent();
     EXPECT_NE(sent.find("\x1b[0;32;40m\n\rArea fights : "), std::string::npos)
         << "the UnderWorld's labels are green";

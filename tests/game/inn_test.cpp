@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/innrooms.h"
 #include "game/store/random.h"
 #include "tests/game/roster_support.h"

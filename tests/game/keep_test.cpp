@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 

@@ -38,7 +38,7 @@ void EndDay() {
     DONE = 1;
 }
 void Wander() {
-    SetWhere("Elsewhere");
+    SetWhere(Place::HOUSING);
 }
 // Notes where the warrior is in memory and in the roster.
 void NoteWhere() {
@@ -60,13 +60,13 @@ constexpr MenuItem kHallItems[] = {
     {'S', "Shown.", Always},
     {'*', "Hidden.", Never},
 };
-constexpr LocationKey kHallKeys[] = {
+const LocationKey kHallKeys[] = {
     {'A', ActA},   {'S', ActA},      {'H', ActHidden},  {'D', EndDay},
     {'W', Wander}, {'C', NoteWhere}, {'L', ActA, true},
 };
 
 const Location HALL = {
-    .where = "Test Hall",
+    .where = Place::VISITOR,
     .menu = "hall",
     .title = "Test hall",
     .items = kHallItems,
@@ -74,7 +74,7 @@ const Location HALL = {
     .writes_record = false,
 };
 const Location SEALED_HALL = {
-    .where = "Sealed Hall",
+    .where = Place::HOUSES,
     .menu = "hall",
     .title = "Sealed hall",
     .keys = kHallKeys,
@@ -82,13 +82,13 @@ const Location SEALED_HALL = {
     .writes_record = false,
 };
 const Location GUARDED_HALL = {
-    .where = "Guarded Hall",
+    .where = Place::NEIGHBORHOOD,
     .menu = "hall",
     .title = "Guarded hall",
     .keys = kHallKeys,
 };
 const Location PORCH = {
-    .where = "Porch",
+    .where = Place::DOCK,
     .menu = "porch",
     .title = "Porch",
     .keys = kHallKeys,
@@ -119,8 +119,8 @@ TEST_F(LocationTest, KeysActEnterLeaveOrDoNothing) {
         DONE = 0;
         Type(c.keys);
         Visit(*c.place);
-        EXPECT_EQ(acted, c.acted) << c.place->where << " " << c.keys;
-        EXPECT_EQ(std::string(DMK.where), c.place->where);
+        EXPECT_EQ(acted, c.acted) << PlaceText(c.place->where) << " " << c.keys;
+        EXPECT_STREQ(DMK.where, PlaceText(c.place->where));
     }
 }
 
@@ -128,7 +128,7 @@ TEST_F(LocationTest, SharedKeysAndTheExpertPrompt) {
     Type("!R");
     Visit(HALL);
     EXPECT_EQ(EXPERT, 1);
-    EXPECT_NE(Sent().find("[\x1b[0;1;36;40mTest Hall\x1b[0;36;40m]"), std::string::npos);
+    EXPECT_NE(Sent().find("[\x1b[0;1;36;40mVisitor Center\x1b[0;36;40m]"), std::string::npos);
 }
 
 TEST_F(LocationTest, BuiltInMenuDrawsTheShownItems) {
@@ -159,20 +159,20 @@ TEST_F(LocationTest, WhereAndTheRecordAtEveryPass) {
         const Location* place;
         const char* noted;
     } cases[] = {
-        {&GUARDED_HALL, "Guarded Hall/Guarded Hall;"},
-        {&PORCH, "Elsewhere/Town Proper;"},
+        {&GUARDED_HALL, "Neighborhood/Neighborhood;"},
+        {&PORCH, "Housing Authority/Town Proper;"},
     };
     WriteFile("PEOPLE.DAT", std::string(sizeof(play), '\0'));
     for (const Case& c : cases) {
         DMK.record = 0;
         DMK.alive = ALIVE_YES;  // a dead warrior's pass would end the play
-        SetWhere("Town Proper");
+        SetWhere(Place::TOWN);
         roster::pwrite(DMK);
         acted.clear();
         DONE = 0;
         Type("WCD");
         Visit(*c.place);
-        EXPECT_EQ(acted, std::string(c.noted) + "d") << c.place->where;
+        EXPECT_EQ(acted, std::string(c.noted) + "d") << PlaceText(c.place->where);
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(LocationTest, WhereAndTheRecordAtEveryPass) {
 TEST(Entrances, EachKeyLeadsOneWay) {
     std::set<std::pair<const Location*, int>> seen;
     for (const Entrance& way : Entrances()) {
-        const char* where = way.from->where;
+        const char* where = PlaceText(way.from->where);
         EXPECT_TRUE(seen.insert({way.from, way.key}).second) << where << " " << way.key;
         EXPECT_NE(way.key, '!') << where;
         EXPECT_NE(way.key, 'Y') << where;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/core/menu.h"
+#include "game/core/play.h"
 #include "game/multinode/presence.h"
 #include "game/store/globals.h"
 #include "game/store/share.h"

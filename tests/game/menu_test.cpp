@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/play.h"
 #include "menus_fixture.h"
 
 namespace {

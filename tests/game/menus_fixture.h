@@ -18,7 +18,7 @@
 #include "door/line.h"
 #include "door/screen.h"
 #include "door/terminal.h"
-#include "game/core/flow.h"
+#include "game/core/play.h"
 #include "game/store/globals.h"
 #include "platform/clock.h"
 

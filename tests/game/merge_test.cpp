@@ -123,8 +123,8 @@ TEST(Merge, ItemsStayWholeAndPlacesAreOurs) {
     base.flags[FLAG_MAGIC_USES] = stored.flags[FLAG_MAGIC_USES] = 5;
     CopyText(stored.magic, sizeof stored.magic, "Wand");
     // A fight he lost elsewhere put him in town; he has walked on to the post office.
-    CopyText(ours.where, sizeof ours.where, WHERE_POST_OFFICE);
-    CopyText(stored.where, sizeof stored.where, WHERE_TOWN);
+    CopyText(ours.where, sizeof ours.where, PlaceText(Place::POST_OFFICE));
+    CopyText(stored.where, sizeof stored.where, PlaceText(Place::TOWN));
     CopyText(stored.name, sizeof stored.name, "Renamed");
 
     play merged = PlayMerge(base, ours, stored);
@@ -134,7 +134,7 @@ TEST(Merge, ItemsStayWholeAndPlacesAreOurs) {
     EXPECT_EQ(+merged.armourd, 3);
     EXPECT_STREQ(merged.magic, " ");
     EXPECT_EQ(+merged.flags[FLAG_MAGIC_USES], 4);
-    EXPECT_STREQ(merged.where, WHERE_POST_OFFICE);
+    EXPECT_STREQ(merged.where, PlaceText(Place::POST_OFFICE));
     EXPECT_STREQ(merged.name, "Renamed");
 }
 
@@ -296,7 +296,7 @@ TEST_F(RecordWriteTest, UpdatesFromManyNodesAllLand) {
 TEST_F(RecordWriteTest, OwnWriteKeepsWhatOthersStoredAndCountsItOnce) {
     LogOn();
     DMK.coins -= 30;  // spent here
-    SetWhere(WHERE_BANK);
+    SetWhere(Place::BANK);
     RosterUpdate(1, [](play& p) {  // a transfer to him from another node
         p.coinbank += 700;
         return true;
@@ -305,7 +305,7 @@ TEST_F(RecordWriteTest, OwnWriteKeepsWhatOthersStoredAndCountsItOnce) {
     play stored = Stored(1);
     EXPECT_EQ(+stored.coins, 70u);
     EXPECT_EQ(+stored.coinbank, 700u);
-    EXPECT_STREQ(stored.where, WHERE_BANK);
+    EXPECT_STREQ(stored.where, PlaceText(Place::BANK));
     // The screens show what is stored.
     EXPECT_EQ(std::memcmp(&DMK, &stored, sizeof stored), 0);
 

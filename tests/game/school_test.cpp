@@ -148,7 +148,7 @@ class SchoolTest : public menus_test::CallerTest {
         WriteFile("PEOPLE.DAT", std::string(sizeof(play), '\0'));
         DMK = play{};
         std::strcpy(DMK.name, "Brannoc");
-        SetWhere(WHERE_TOWN);
+        SetWhere(Place::TOWN);
         DMK.record = 0;
         DMK.alive = ALIVE_YES;
         DMK.level = 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/core/flow.h"
 #include "game/core/newuser.h"
+#include "game/core/play.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"
 

@@ -6,6 +6,7 @@
 // "MONSTER.OUT" (their records' bytes). Nothing is written to the roster.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "door/startup.h"
 #include "door/terminal.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     if (!RosterRead(0, warrior)) TDExit(4);
     SetPlayer(warrior);
     const char* where = getenv("FELLGARD_FIGHT_WHERE");
-    SetWhere(where != nullptr ? where : WHERE_FOREST);
+    SetWhere(where != nullptr ? PlaceOf(where, std::strlen(where) + 1) : Place::FOREST);
     enemy monster{};
     look(monster);
     int16_t result = battle(monster);

@@ -15,6 +15,7 @@
 #include "game/store/healing.h"
 #include "game/store/lists.h"
 #include "game/store/pick.h"
+#include "game/store/places.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"
 #include "game/town/church.h"
@@ -40,15 +41,15 @@ std::string TextOf(const std::vector<std::string>& lines) {
 
 // The hunting areas a warrior can choose, with what lets him in.
 struct Area {
-    const char* where;
+    Place where;
     int needs;  // the equipment that opens it, or -1
     int from_level;
 };
 constexpr Area kAreas[] = {
-    {WHERE_FOREST, -1, 0},
-    {WHERE_TUNDRA, EQUIP_PARKA, 0},
-    {WHERE_DESERT, EQUIP_WATERSKIN, 0},
-    {WHERE_ISLAND, -1, kIslandFromLevel},
+    {Place::FOREST, -1, 0},
+    {Place::TUNDRA, EQUIP_PARKA, 0},
+    {Place::DESERT, EQUIP_WATERSKIN, 0},
+    {Place::ISLAND, -1, kIslandFromLevel},
 };
 constexpr int kAreaCount = static_cast<int>(std::size(kAreas));
 
@@ -69,7 +70,7 @@ int Level(const play& w) {
 }
 
 // The mean experience a block of monsters pays: what the warrior hunts for.
-double BlockPay(const World& world, const char* where, int level) {
+double BlockPay(const World& world, Place where, int level) {
     MonsterSlots slots;
     if (!MonsterSlotsFor(where, level, slots)) return 0;
     double sum = 0;
@@ -105,14 +106,14 @@ int ChooseArea(const Run& run) {
 }
 
 // The monster the place gives, drawn as the hunt draws it.
-enemy Meet(const Run& run, const char* where) {
+enemy Meet(const Run& run, Place where) {
     MonsterSlots slots;
     MonsterSlotsFor(where, run.w.level, slots);
     std::span<const enemy> block(run.world.monsters.data() + slots.base,
                                  static_cast<size_t>(slots.tries));
     int pick = slots.fixed ? 0 : MonsterDraw(block);
     if (pick < 0) {
-        std::fprintf(stderr, "balance: every slot of %s at level %d is empty\n", where,
+        std::fprintf(stderr, "balance: every slot of %s at level %d is empty\n", PlaceText(where),
                      run.w.level);
         std::exit(3);
     }
@@ -147,7 +148,7 @@ Outcome Fight(play& w, enemy m) {
 void Trial(Run& run) {
     play& w = run.w;
     w.hitpoints = w.maxhitpoints;
-    enemy master = Meet(run, WHERE_SCHOOL);
+    enemy master = Meet(run, Place::SCHOOL);
     for (int exchange = 0; exchange < kLongestFight; exchange++) {
         ExchangeBlows(w, master);
         if (master.hitpoint < 1) {
@@ -272,7 +273,7 @@ bool Hunt(Run& run) {
             break;
     }
     w.fights--;
-    CopyText(w.where, sizeof w.where, kAreas[a].where);
+    CopyText(w.where, sizeof w.where, PlaceText(kAreas[a].where));
     int level = Level(w);
     Outcome outcome = Fight(w, Meet(run, kAreas[a].where));
     run.fought[level][a]++;
