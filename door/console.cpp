@@ -19,8 +19,8 @@
 #include <cwchar>
 #include <deque>
 
+#include "door/caller.h"
 #include "door/screen.h"
-#include "door/terminal.h"
 #include "platform/pctext.h"
 
 namespace {

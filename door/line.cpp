@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "door/caller.h"
 #include "door/line_internal.h"
-#include "door/terminal.h"
-#include "door/wait.h"
+#include "door/signals.h"
 #include "platform/clock.h"
 #include "platform/pctext.h"
 
@@ -113,6 +113,11 @@ void LineUse(std::unique_ptr<LineBackend> next) {
 
 LineBackend* LineCurrent() {
     return Active() ? backend.get() : nullptr;
+}
+
+void LineReset() {
+    LineUse(nullptr);
+    LineSetUtf8(false);
 }
 
 void LineSetUtf8(bool on) {
@@ -243,7 +248,7 @@ void TDCommModemString(const char* s) {
     if (!Active()) return;
     for (; *s; s++) {
         if (*s == '~') {
-            TDDelay(500);
+            DoorPause(500);
             continue;
         }
         if (*s == '^') {
@@ -252,7 +257,7 @@ void TDCommModemString(const char* s) {
             TDCommPutch(static_cast<unsigned char>(*s));
         }
         LineFlush();
-        TDDelay(50);
+        DoorPause(50);
     }
     LineFlush();
 }

@@ -57,6 +57,9 @@ void LineReportWindow(int columns, int rows);
 // Installs the backend that TDCommOpen opens (start-up does this).
 void LineUse(std::unique_ptr<LineBackend> backend);
 LineBackend* LineCurrent();
+// No line and nothing buffered, CP437: the line of a fresh program, for tests that run
+// the door in their own process.
+void LineReset();
 // Receive ring of 1,024 bytes (1,023 usable); backends fill it, TDCommGetch empties it.
 void LineReceive(uint8_t byte);
 size_t LineRingFree();

@@ -2,19 +2,28 @@
 // 24-25 belong to the sysop's status rows and are never scrolled by UIPutc.
 #include "door/screen.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "door/console.h"
-#include "door/wait.h"
 
 int UIFore = 7;
 int UIBack = 0;
 
 namespace {
 
-UICell grid[UI_ROWS][UI_COLS];
+using Grid = std::array<std::array<UICell, UI_COLS>, UI_ROWS>;
+
+// Light grey blanks, as the screen stands before anything is written: a fresh program's
+// grid and the one UIInitialize puts back.
+constexpr Grid kBlankGrid = [] {
+    Grid blank{};
+    for (auto& row : blank)
+        for (UICell& cell : row) cell = UICell{' ', 7};
+    return blank;
+}();
+
+Grid grid = kBlankGrid;
 int cursor_row = 1;
 int cursor_col = 1;
 bool cursor_visible = true;
@@ -45,9 +54,10 @@ void Changed() {
 void UIInitialize() {
     UIFore = 7;
     UIBack = 0;
-    UIFill(1, 1, UI_ROWS, UI_COLS, ' ', 7);
+    grid = kBlankGrid;
     cursor_row = cursor_col = 1;
     cursor_visible = true;
+    shape_start = shape_end = 0xFF;
     Changed();
 }
 
@@ -247,21 +257,6 @@ void UIWinClose(UIWindow* w) {
         UICursorOff();
     free(w->save);
     free(w);
-}
-
-int UIKeyPressed() {
-    if (ConsoleKeyWaiting()) return 1;
-    if (!ConsoleActive()) return 0;
-    DoorPollNow();
-    return ConsoleKeyWaiting() ? 1 : 0;
-}
-
-int UIGetKey() {
-    while (!ConsoleKeyWaiting()) {
-        if (!ConsoleActive()) return 0;
-        DoorWait(-1);
-    }
-    return ConsolePopKey();
 }
 
 UICell UICellAt(int row, int col) {

@@ -44,8 +44,6 @@ void UIDrawBox(int top, int left, int bottom, int right, int style, int attr);
 void UIWinDraw(int top, int left, int bottom, int right, int attr, int style);
 UIWindow* UIWinOpen(int top, int left, int bottom, int right, int attr, int style = 0);
 void UIWinClose(UIWindow* w);
-int UIKeyPressed();
-int UIGetKey();
 
 // Read access to a cell, for the console renderer, chat and tests.
 UICell UICellAt(int row, int col);

@@ -18,46 +18,22 @@
 #include "door/dropfile.h"
 #include "door/line.h"
 #include "door/screen.h"
+#include "door/signals.h"
 #include "door/startoptions.h"
 #include "door/sysop.h"
 #include "door/terminal.h"
 #include "door/wait.h"
 #include "platform/clock.h"
 
-char TDUserName[81] = "";
-char TDUserFirstName[81] = "";
-char TDDoorName[81] = "";
-char TDCityState[81] = "";
-char TDPhoneNumber[81] = "";
-char TDBBSName[81] = "";
-char TDSysopName[81] = "";
-char TDAlias[81] = "";
-int16_t TDSecurityLevel = 0;
-int16_t TDNode = 1;
-int16_t TDErrorCorrecting = 0;
-int32_t TDLockedBaudRate = 0;
-int16_t TDSerialPort = 0;
-int16_t TDNonStandardIRQ = 0;
-int16_t TDFOSSIL = 0;
-void (*TDDropToDOS)() = nullptr;
-char doorfilepath[81] = "";
 void (*TDStartupErrorHook)(const char* text) = nullptr;
 
 namespace {
 
+// The command line; what it decides about the caller is kept in door_caller.
 StartOptions options;
-// How the drop file says the caller is connected (DOOR32.SYS only).
-DropLine drop_line = DropLine::UNSTATED;
-int drop_fd = -1;
-LineKind line_kind = LineKind::NONE;
-// What a BBSDEV.DRP declares: the terminal's ANSI and RIP answers (-1: not said, so the
-// detections ask), its character set, and whether the sysop wants the local display.
-int16_t declared_ansi = -1;
-int16_t declared_rip = -1;
-Charset drop_charset = Charset::UNSTATED;
-bool local_display = false;
-// The ANSI answer of the start-up probe for the character set (-1: no probe ran).
-int probed_ansi = -1;
+// What the drop file says; a BBSDEV.DRP may declare the terminal's ANSI and RIP answers
+// (-1: not said, so the detections ask), its character set and the local display.
+const DropValues& drop = door_caller.drop;
 // The longest echo of a terminal's answer that the detections throw away.
 constexpr size_t kMostReplyBytes = 4096;
 // A graphics terminal's answer: "RIPSCRIP" and six digits of version.
@@ -134,52 +110,12 @@ void LocalLogon() {
         name = CleanName(typed);
     }
     SetUserName(name);
-    TDBaudRate = 0;
-    TDMinutesLeft = 60;
-    TDSecurityLevel = 0;
-    TDNode = 1;
-    TDAnsiColor = 1;
 }
 
-DropValues CurrentValues() {
-    DropValues v;
-    CopyField(v.user_name, TDUserName);
-    CopyField(v.city_state, TDCityState);
-    CopyField(v.phone_number, TDPhoneNumber);
-    CopyField(v.alias, TDAlias);
-    v.ansi_color = TDAnsiColor;
-    v.security_level = TDSecurityLevel;
-    v.minutes_left = TDMinutesLeft;
-    v.node = TDNode;
-    v.error_correcting = TDErrorCorrecting;
-    v.serial_port = TDSerialPort;
-    v.baud_rate = TDBaudRate;
-    return v;
-}
-
-void UseValues(const DropValues& v) {
-    CopyField(TDUserName, v.user_name);
-    CopyField(TDCityState, v.city_state);
-    CopyField(TDPhoneNumber, v.phone_number);
-    CopyField(TDAlias, v.alias);
-    // The sysop's own names in the configuration win over what a drop file says.
-    if (!TDBBSName[0]) CopyField(TDBBSName, v.bbs_name);
-    if (!TDSysopName[0]) CopyField(TDSysopName, v.sysop_name);
-    declared_ansi = v.declared_ansi;
-    declared_rip = v.declared_rip;
-    drop_charset = v.charset;
-    local_display = v.local_display;
-    TDScreenWidth = v.screen_width;
-    TDScreenHeight = v.screen_height;
-    TDAnsiColor = v.ansi_color;
-    TDSecurityLevel = v.security_level;
-    TDMinutesLeft = v.minutes_left;
-    TDNode = v.node;
-    TDErrorCorrecting = v.error_correcting;
-    TDSerialPort = v.serial_port;
-    TDBaudRate = v.baud_rate;
-    drop_line = v.line;
-    drop_fd = v.line_fd;
+// The sysop's own names in the configuration win over what a drop file says.
+void UseConfigNames(const DoorConfig& config) {
+    if (config.bbs_name[0]) CopyField(TDBBSName, config.bbs_name);
+    if (config.sysop_name[0]) CopyField(TDSysopName, config.sysop_name);
 }
 
 void CopyDirectory(const std::string& dir) {
@@ -188,15 +124,9 @@ void CopyDirectory(const std::string& dir) {
     doorfilepath[n] = 0;
 }
 
-void TDReadConfig() {
-    if (options.positional.empty())
-        StartupFail({"ERROR: Config file name not specified on command line!", END_BELLS_NEWLINE});
-    DoorConfig config;
-    StartupMessage error;
-    if (!ReadDoorConfig(options.positional[0], config, error)) StartupFail(error);
-    CopyField(TDBBSName, config.bbs_name);
-    CopyField(TDSysopName, config.sysop_name);
-    TDLockedBaudRate = config.locked_baud_rate;
+// Who the caller is: the sysop at the console, a caller who gives his name on the line,
+// or the caller a drop file describes.
+void ReadCaller(const DoorConfig& config) {
     if (WantsLocal(options)) {
         LocalLogon();
         return;
@@ -208,18 +138,29 @@ void TDReadConfig() {
         TDBaudRate = TDLockedBaudRate ? TDLockedBaudRate : UNSTATED_SPEED;
         return;
     }
-    DropValues values = CurrentValues();
-    // A board that writes BBSDEV.DRP names it in the environment, whatever the type.
+    // A board that writes BBSDEV.DRP names it in the environment, whatever the type. The
+    // reader fills in what its file says and leaves the rest at the door's defaults.
+    StartupMessage error;
     const char* bbsdev = getenv(BBSDEV_VARIABLE);
-    bool read = bbsdev && *bbsdev ? ReadBbsdevFile(bbsdev, time(nullptr), values, error)
-                                  : ReadDropFile(config.bbs_type, dir, values, error);
+    bool read = bbsdev && *bbsdev ? ReadBbsdevFile(bbsdev, time(nullptr), door_caller.drop, error)
+                                  : ReadDropFile(config.bbs_type, dir, door_caller.drop, error);
     if (!read) StartupFail(error);
-    UseValues(values);
     // A local game takes its keys from the console; without a terminal there, nobody
     // could ever type one and the door would sit silent until its silence limit.
     if (TDBaudRate == 0 && !isatty(STDIN_FILENO))
         StartupFail(
             {"ERROR: Local logon without a terminal on standard input!", END_BELLS_NEWLINE});
+}
+
+void TDReadConfig() {
+    if (options.positional.empty())
+        StartupFail({"ERROR: Config file name not specified on command line!", END_BELLS_NEWLINE});
+    DoorConfig config;
+    StartupMessage error;
+    if (!ReadDoorConfig(options.positional[0], config, error)) StartupFail(error);
+    TDLockedBaudRate = config.locked_baud_rate;
+    ReadCaller(config);
+    UseConfigNames(config);
 }
 
 void CheckIrq() {
@@ -232,9 +173,9 @@ void CheckIrq() {
 void OpenLine() {
     LineChoice choice;
     StartupMessage error;
-    if (!ChooseLine(options, TDBaudRate, TDSerialPort, drop_line, drop_fd, choice, error))
+    if (!ChooseLine(options, TDBaudRate, TDSerialPort, drop.line, drop.line_fd, choice, error))
         StartupFail(error);
-    line_kind = choice.kind;
+    door_caller.line_kind = choice.kind;
     std::unique_ptr<LineBackend> backend;
     std::string what;
     switch (choice.kind) {
@@ -263,8 +204,8 @@ void OpenLine() {
 // The sysop's console runs for a local game, and on request beside a remote caller unless
 // the caller is on this very terminal.
 void StartConsole() {
-    bool asked = options.console || local_display;
-    bool wanted = TDBaudRate == 0 || (asked && line_kind != LineKind::STDIO);
+    bool asked = options.console || drop.local_display;
+    bool wanted = TDBaudRate == 0 || (asked && door_caller.line_kind != LineKind::STDIO);
     if (wanted) ConsoleStart();  // without a terminal the screen stays in memory
 }
 
@@ -350,8 +291,8 @@ int ReportedColumn(const std::string& answer) {
 void ProbeCharset() {
     std::string query = std::string(kCharsetProbe) + kAnsiQuery + "\r  \r";
     std::string answer;
-    probed_ansi = Detect(query.c_str(), 27, &answer);
-    LineSetUtf8(probed_ansi && ReportedColumn(answer) == 2);
+    door_caller.probed_ansi = static_cast<int16_t>(Detect(query.c_str(), 27, &answer));
+    LineSetUtf8(door_caller.probed_ansi && ReportedColumn(answer) == 2);
 }
 
 // The window the game's screens are drawn for: 80 columns, and the 23 rows of the caller's
@@ -398,10 +339,10 @@ void TellWindowSize() {
 // The caller's character set: the drop file's, else the command line's; "auto" probes
 // unless the drop file declared the terminal (no query may go to such a caller).
 void ChooseCharset() {
-    Charset charset = drop_charset != Charset::UNSTATED ? drop_charset : options.charset;
+    Charset charset = drop.charset != Charset::UNSTATED ? drop.charset : options.charset;
     if (TDBaudRate == 0) return;
     if (charset == Charset::AUTO) {
-        if (declared_ansi < 0) ProbeCharset();
+        if (drop.declared_ansi < 0) ProbeCharset();
         return;
     }
     LineSetUtf8(charset == Charset::UTF8);
@@ -424,6 +365,7 @@ void TDInitialize(int argc, char** argv) {
     StartupMessage error;
     if (!ParseStartOptions(argc, argv, options, error)) StartupFail(error);
     DoorInstallSignals();
+    SysopAttach();
     UIInitialize();
     TDReadConfig();
     if (options.node >= 0) TDNode = static_cast<int16_t>(options.node);
@@ -431,7 +373,7 @@ void TDInitialize(int argc, char** argv) {
     CheckIrq();
     OpenLine();
     TDCommOpen(TDSerialPort);
-    if (line_kind != LineKind::NONE && !port_open)
+    if (door_caller.line_kind != LineKind::NONE && !port_open)
         StartupFail({"ERROR: Unable to open the caller's line!", END_BELLS_NEWLINE});
     TDCommSetPort(TDLockedBaudRate ? TDLockedBaudRate : TDBaudRate, 8, 0, 1);
     StartConsole();
@@ -447,19 +389,20 @@ void TDInitialize(int argc, char** argv) {
 
 int TDDetectANSI() {
     if (TDBaudRate == 0) return 1;
-    if (declared_ansi >= 0) return declared_ansi;
-    if (probed_ansi >= 0) return probed_ansi;
+    if (drop.declared_ansi >= 0) return drop.declared_ansi;
+    if (door_caller.probed_ansi >= 0) return door_caller.probed_ansi;
     return Detect(kAnsiQuery, 27);
 }
 
 int TDDetectRIPScrip() {
     if (TDBaudRate == 0) return 0;
-    if (declared_rip >= 0) return declared_rip;
+    if (drop.declared_rip >= 0) return drop.declared_rip;
     return Detect("\x1b[!\b \b\b \b\b \b", 'R');
 }
 
 void TDHangUp() {
     if (TDBaudRate == 0 || !TDCommIsCarrier()) return;
+    LineKind line_kind = door_caller.line_kind;
     if (line_kind != LineKind::TTY) {
         // Without a modem, hanging up is ending the connection.
         LineFlush();
@@ -474,6 +417,11 @@ void TDHangUp() {
     if (!TDCommIsCarrier()) return;
     TDCommModemString("~~~+++~~~ATH0^M");
     WatchCarrier(10000);
+}
+
+void StartupReset() {
+    options = StartOptions{};
+    TDStartupErrorHook = nullptr;
 }
 
 void TDExitHandler() {

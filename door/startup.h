@@ -3,23 +3,8 @@
 #pragma once
 #include <cstdint>
 
-extern char TDUserName[81];
-extern char TDUserFirstName[81];
-extern char TDDoorName[81];
-extern char TDCityState[81];
-extern char TDPhoneNumber[81];
-extern char TDBBSName[81];
-extern char TDSysopName[81];
-extern char TDAlias[81];
-extern int16_t TDSecurityLevel;
-extern int16_t TDNode;
-extern int16_t TDErrorCorrecting;
-extern int32_t TDLockedBaudRate;
-extern int16_t TDSerialPort;
-extern int16_t TDNonStandardIRQ;
-extern int16_t TDFOSSIL;
-extern void (*TDDropToDOS)();
-extern char doorfilepath[81];
+#include "door/caller.h"
+#include "door/sysop.h"
 
 // Called with the message's text when the start-up ends the program with exit code 1, so
 // that the program can note it in a log of its own; the door keeps none. Null: nothing.
@@ -30,3 +15,5 @@ int TDDetectANSI();
 int TDDetectRIPScrip();
 void TDHangUp();
 void TDExitHandler();
+// Forgets the command line of the last start-up, for tests that run the door in-process.
+void StartupReset();

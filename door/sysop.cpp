@@ -14,10 +14,11 @@
 #include <cstring>
 #include <string>
 
+#include "door/caller.h"
 #include "door/console.h"
 #include "door/line.h"
 #include "door/screen.h"
-#include "door/startup.h"
+#include "door/signals.h"
 #include "door/terminal.h"
 #include "door/wait.h"
 #include "platform/clock.h"
@@ -25,6 +26,7 @@
 int16_t statusline = 1;
 int16_t help = 0;
 int16_t chat = 0;
+void (*TDDropToDOS)() = nullptr;
 
 namespace {
 
@@ -39,13 +41,8 @@ constexpr int kEsc = 27;
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
-// Copies of the whole local screen kept while the shell or the chat has it.
-UICell videobuffer[UI_ROWS * UI_COLS];
-UICell chatbuffer[UI_ROWS * UI_COLS];
-
-bool CallerConnected() {
-    return TDBaudRate != 0;
-}
+// A copy of the whole local screen, kept while the shell or the chat has it.
+using ScreenCopy = UICell[UI_ROWS * UI_COLS];
 
 // Status-row text from `col`, cut at the row's end so that a long name never runs on
 // into the next row.
@@ -246,7 +243,19 @@ int TDSysopKey() {
     }
 }
 
+void SysopAttach() {
+    TDSetSysopHooks(SysopHooks{TDStatusLine, TDSysopKey});
+}
+
+void SysopReset() {
+    statusline = 1;
+    help = 0;
+    chat = 0;
+    TDDropToDOS = nullptr;
+}
+
 void SysopShell() {
+    ScreenCopy videobuffer;
     int fore = UIFore, back = UIBack;
     int row = UICursorRow(), col = UICursorColumn();
     UISave(1, 1, UI_ROWS, UI_COLS, videobuffer);
@@ -464,7 +473,7 @@ void ChatLineMode() {
 
 // The caller's screen again, up to where the cursor stood; the cell under the cursor is
 // sent too and then stepped back over, so the cursor ends where it was.
-void ChatLineRestore(int row, int col) {
+void ChatLineRestore(const ScreenCopy& chatbuffer, int row, int col) {
     TDPuts("\nChat mode ended..........\n");
     TDDelay(1000);
     TDClrScr();
@@ -478,6 +487,7 @@ void ChatLineRestore(int row, int col) {
 
 void TDChat() {
     chat = 1;
+    ScreenCopy chatbuffer;
     int row = UICursorRow(), col = UICursorColumn();
     int fore = TDGetForeground(), back = TDGetBackground();
     UISave(1, 1, UI_ROWS, UI_COLS, chatbuffer);
@@ -489,6 +499,6 @@ void TDChat() {
     } else {
         ChatLineMode();
         chat = 0;
-        ChatLineRestore(row, col);
+        ChatLineRestore(chatbuffer, row, col);
     }
 }

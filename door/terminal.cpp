@@ -8,31 +8,36 @@
 #include <cstring>
 #include <string>
 
+#include "door/ansi.h"
 #include "door/console.h"
 #include "door/line.h"
 #include "door/screen.h"
-#include "door/sysop.h"
+#include "door/signals.h"
 #include "door/wait.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
-int16_t TDAnsiColor = 1;
-int32_t TDBaudRate = 0;
-int16_t TDMinutesLeft = 60;
-int16_t timeonh = 0, timeonm = 0, timeons = 0;
-int16_t TDScreenWidth = 0;
-int16_t TDScreenHeight = 0;
-
 namespace {
 
-// Local interpreter state: 0 plain text, 1 ESC seen, 2 ESC [ seen, 3+ bytes collected.
-int16_t crow = 1, ccol = 1;
-char buffer[255];
-int ansipos = 0;
+// The sysop's side, as start-up (or the reset) sets it.
+SysopHooks sysop;
 
-bool CallerConnected() {
-    return TDBaudRate != 0;
+void StatusRows() {
+    if (sysop.status_rows) sysop.status_rows();
 }
+
+// The next key of the sysop's keyboard as the sysop's side leaves it: 0 when it was his.
+int SysopKey() {
+    return sysop.key ? sysop.key() : UIGetKey();
+}
+
+// The local screen as the parser leaves it between two bytes, and the cursor position
+// that "ESC [ s" saved.
+struct LocalScreen {
+    AnsiParser parser;
+    int saved_row = 1, saved_col = 1;
+};
+LocalScreen local;
 
 int Clamp(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -48,110 +53,12 @@ void ClearTextArea() {
     UICursorMove(1, 1);
 }
 
-// Bytes 2.. of buffer as numbers separated by ";" (no digits reads as 0).
-int ReadParams(int* params, int max) {
-    int count = 0, value = 0;
-    for (int i = 2; i < ansipos; i++) {
-        if (buffer[i] == ';') {
-            if (count < max) params[count++] = value;
-            value = 0;
-        } else if (value < 100000) {
-            value = value * 10 + (buffer[i] - '0');
-        }
-    }
-    if (count < max) params[count++] = value;
-    return count;
+void LocalPut(void*, int ch) {
+    UIPutc(ch);
 }
 
-void FinishSequence(int letter) {
-    int params[64];
-    int n = ReadParams(params, 64);
-    int row = UICursorRow(), col = UICursorColumn();
-    switch (letter) {
-        case 'H':
-        case 'F': {
-            const char* semi = static_cast<const char*>(memchr(buffer + 2, ';', ansipos - 2));
-            if (semi && (semi + 1 >= buffer + ansipos || semi[1] < '0' || semi[1] > '9'))
-                break;  // ";" followed by a non-digit: dropped
-            MoveCursor(params[0], semi ? params[1] : 1);
-            break;
-        }
-        case 'A':
-            MoveCursor(row - params[0], col);
-            break;
-        case 'B':
-            MoveCursor(row + params[0], col);
-            break;
-        case 'C':
-            MoveCursor(row, col + params[0]);
-            break;
-        case 'D':
-            MoveCursor(row, col - params[0]);
-            break;
-        case 'J':
-            if (params[0] == 2) ClearTextArea();
-            break;
-        case 'm': {
-            int attr = UIBack * 16 + UIFore;
-            for (int i = 0; i < n; i++) attr = TDApplySgr(attr, params[i]);
-            UIFore = attr & 0x0F;
-            UIBack = (attr >> 4) & 0x0F;
-            break;
-        }
-        case 'n':
-            if (params[0] == 6) MoveCursor(crow, ccol);
-            break;
-        default:
-            break;
-    }
-}
-
-// The sequence right after ESC [: single-letter commands or the start of parameters.
-void AfterBracket(int ch) {
-    int row = UICursorRow(), col = UICursorColumn();
-    ansipos = 0;
+void LocalControl(void*, int ch) {
     switch (ch) {
-        case 'A':
-            MoveCursor(row - 1, col);
-            break;
-        case 'B':
-            MoveCursor(row + 1, col);
-            break;
-        case 'C':
-            MoveCursor(row, col + 1);
-            break;
-        case 'D':
-            MoveCursor(row, col - 1);
-            break;
-        case 'H':
-        case 'F':
-            MoveCursor(1, 1);
-            break;
-        case 'K':
-            UIFill(row, col, row, 80, ' ', 7);
-            break;
-        case 's':
-            crow = row;
-            ccol = col;
-            break;
-        case 'u':
-            MoveCursor(crow, ccol);
-            break;
-        default:
-            if (ch >= '0' && ch <= '9') {
-                buffer[2] = static_cast<char>(ch);
-                ansipos = 3;
-            }
-            break;
-    }
-}
-
-void PlainText(int ch) {
-    switch (ch) {
-        case 27:
-            buffer[0] = 27;
-            ansipos = 1;
-            break;
         case 7:
             // The speaker is the sysop's: the bell sounds on his console only, never on a
             // standard stream that may be the caller's line or a node's log.
@@ -173,16 +80,102 @@ void PlainText(int ch) {
             ClearTextArea();
             break;
         default:
-            UIPutc(ch);
             break;
     }
 }
 
+// A sequence without numbers: "ESC [ A" moves one place, "ESC [ H" homes.
+void BareSequence(LocalScreen& screen, int final) {
+    int row = UICursorRow(), col = UICursorColumn();
+    switch (final) {
+        case 'A':
+            MoveCursor(row - 1, col);
+            break;
+        case 'B':
+            MoveCursor(row + 1, col);
+            break;
+        case 'C':
+            MoveCursor(row, col + 1);
+            break;
+        case 'D':
+            MoveCursor(row, col - 1);
+            break;
+        case 'H':
+        case 'F':
+            MoveCursor(1, 1);
+            break;
+        case 'K':
+            UIFill(row, col, row, 80, ' ', 7);
+            break;
+        case 's':
+            screen.saved_row = row;
+            screen.saved_col = col;
+            break;
+        case 'u':
+            MoveCursor(screen.saved_row, screen.saved_col);
+            break;
+        default:
+            break;  // "ESC [ m", "ESC [ J" and the rest do nothing without numbers
+    }
+}
+
+void NumberedSequence(LocalScreen& screen, const AnsiSequence& s) {
+    const int* p = s.params;
+    int row = UICursorRow(), col = UICursorColumn();
+    switch (s.final) {
+        case 'H':
+        case 'F':
+            if (s.count > 1 && !s.given[1]) break;  // ";" followed by a non-digit: dropped
+            MoveCursor(p[0], s.count > 1 ? p[1] : 1);
+            break;
+        case 'A':
+            MoveCursor(row - p[0], col);
+            break;
+        case 'B':
+            MoveCursor(row + p[0], col);
+            break;
+        case 'C':
+            MoveCursor(row, col + p[0]);
+            break;
+        case 'D':
+            MoveCursor(row, col - p[0]);
+            break;
+        case 'J':
+            if (p[0] == 2) ClearTextArea();
+            break;
+        case 'm': {
+            int attr = UIBack * 16 + UIFore;
+            for (int i = 0; i < s.count; i++) attr = TDApplySgr(attr, p[i]);
+            UIFore = attr & 0x0F;
+            UIBack = (attr >> 4) & 0x0F;
+            break;
+        }
+        case 'n':
+            if (p[0] == 6) MoveCursor(screen.saved_row, screen.saved_col);
+            break;
+        default:
+            break;
+    }
+}
+
+void LocalSequence(void* screen, const AnsiSequence& sequence) {
+    LocalScreen& local_screen = *static_cast<LocalScreen*>(screen);
+    if (sequence.count == 0)
+        BareSequence(local_screen, sequence.final);
+    else
+        NumberedSequence(local_screen, sequence);
+}
+
+const AnsiCalls kLocalCalls = {LocalPut, LocalControl, LocalSequence, &local};
+
 }  // namespace
 
+void TDSetSysopHooks(const SysopHooks& hooks) {
+    sysop = hooks;
+}
+
 void TDLocalReset() {
-    ansipos = 0;
-    crow = ccol = 1;
+    local = LocalScreen{};
     UIFore = 7;
     UIBack = 0;
 }
@@ -196,39 +189,15 @@ void TDLocalClrScr() {
 }
 
 void TDLocalPutch(int ch) {
-    ch &= 0xFF;
     if (UICursorRow() > 23) {
         // The cursor has fallen into the status rows: scroll the text area and redraw.
         UIMove(2, 1, 23, 80, 1, 1);
         UIFill(23, 1, 23, 80, ' ', 7);
         UIFill(24, 1, 25, 80, ' ', 0x70);
         UICursorMove(23, 1);
-        TDStatusLine();
+        StatusRows();
     }
-    if (ansipos == 0) {
-        PlainText(ch);
-    } else if (ansipos == 1) {
-        if (ch == '[') {
-            buffer[1] = '[';
-            ansipos = 2;
-        } else if (ch == 27) {
-            UIPutc(27);
-        } else {
-            UIPutc(27);
-            UIPutc(ch);
-            ansipos = 0;
-        }
-    } else if (ansipos == 2) {
-        AfterBracket(ch);
-    } else if ((ch >= '0' && ch <= '9') || ch == ';') {
-        if (ansipos >= static_cast<int>(sizeof buffer))
-            ansipos = 0;  // too long: the whole sequence is dropped
-        else
-            buffer[ansipos++] = static_cast<char>(ch);
-    } else {
-        FinishSequence(ch);
-        ansipos = 0;
-    }
+    AnsiFeed(local.parser, kLocalCalls, static_cast<unsigned char>(ch & 0xFF));
 }
 
 void TDPutch(int ch) {
@@ -276,7 +245,7 @@ void TDClrScr() {
         TDPrintf("\x1b[2J\x1b[H");  // terminals of today leave the cursor where it was
     else
         TDPutch(12);
-    TDStatusLine();
+    StatusRows();
 }
 
 void TDGotoXY(int x, int y) {
@@ -328,12 +297,9 @@ int64_t NowSeconds() {
     return ClockNowMs() / 1000;
 }
 
-// When the caller came in; -1 until TDMarkTimeOn.
-int64_t timeon_at = -1;
-
 int64_t TimeOnAt() {
-    if (timeon_at < 0) TDMarkTimeOn();
-    return timeon_at;
+    if (door_caller.timeon_at < 0) TDMarkTimeOn();
+    return door_caller.timeon_at;
 }
 
 // Milliseconds until the clock reaches whole second `target`, plus one so the wake-up
@@ -350,12 +316,12 @@ int MsUntil(int64_t target) {
 int TDGetch() {
     for (;;) {
         int64_t start = NowSeconds();
-        TDStatusLine();
+        StatusRows();
         if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
         int silent_minutes = 0;
         for (;;) {
             if (UIKeyPressed()) {
-                int key = TDSysopKey();
+                int key = SysopKey();
                 if (key == 0) break;  // a sysop key: start the wait afresh
                 return key;
             }
@@ -363,7 +329,7 @@ int TDGetch() {
             if (DoorHangupSignalled()) TDExit(0);
             if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
             if (NowSeconds() - start > 60) {
-                TDStatusLine();
+                StatusRows();
                 start = NowSeconds();
                 if (++silent_minutes == 3) Expire("\nKeyboard input time has expired!\n");
             }
@@ -408,7 +374,7 @@ namespace {
 // hold the caller's display.
 int TakeWaitingKey() {
     if (UIKeyPressed()) {
-        int key = TDSysopKey();
+        int key = SysopKey();
         return key ? key : -1;
     }
     if (CallerConnected() && TDCommKeyPressed()) return TDCommGetch();
@@ -487,7 +453,7 @@ void TDMarkTimeOn() {
     timeonh = static_cast<int16_t>(now.tm_hour);
     timeonm = static_cast<int16_t>(now.tm_min);
     timeons = static_cast<int16_t>(now.tm_sec);
-    timeon_at = NowSeconds();
+    door_caller.timeon_at = NowSeconds();
 }
 
 int TDTimeOn() {
@@ -499,8 +465,12 @@ int TDTimeLeft() {
 }
 
 void TDFlush() {
-    LineFlush();
-    if (ConsoleActive()) ConsoleRefresh();
+    DoorFlush();
+}
+
+void TDDelay(int ms) {
+    TDFlush();
+    DoorPause(ms);
 }
 
 namespace {
@@ -508,6 +478,7 @@ namespace {
 bool exiting = false;
 void (*exit_handlers[8])();
 int exit_handler_count = 0;
+bool exit_hooked = false;  // RunExitHandlers is registered with atexit, once a process
 
 void RunExitHandlers() {
     exiting = true;
@@ -517,8 +488,14 @@ void RunExitHandlers() {
 }  // namespace
 
 void TDAtExit(void (*handler)()) {
-    if (exit_handler_count == 0) atexit(RunExitHandlers);
+    if (!exit_hooked) atexit(RunExitHandlers);
+    exit_hooked = true;
     if (exit_handler_count < 8) exit_handlers[exit_handler_count++] = handler;
+}
+
+void TDExitHandlersReset() {
+    exiting = false;
+    exit_handler_count = 0;
 }
 
 void TDExit(int code) {

@@ -4,16 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/caller.h"
 #include "platform/pctext.h"
-
-extern int16_t TDAnsiColor;
-extern int32_t TDBaudRate;
-extern int16_t TDMinutesLeft;
-extern int16_t timeonh, timeonm, timeons;
-// The caller's window as the drop file or the telnet client states it; 0 when unknown.
-// Paged text fills the window's height; the game's own screens stay 80 by 25.
-extern int16_t TDScreenWidth;
-extern int16_t TDScreenHeight;
 
 void TDPutch(int ch);
 void TDPuts(const char* s);
@@ -60,17 +52,32 @@ void TDLocalPrintAt(int x, int y, const char* text);
 void TDLocalClrScr();
 // Puts the local interpreter back to plain text, light grey on black, cursor save at 1,1.
 void TDLocalReset();
-// Puts all of the door's state back as it stands before start-up, for tests that run the
-// door inside their own process: a blank local screen and interpreter, no line (local
-// mode, ANSI on), no caller's details, 60 minutes from now, the status row shown, no
-// sysop keys waiting.
+// Puts all of the door's state and the platform's clock back as they stand in a fresh
+// program, for tests that run the door inside their own process: a blank local screen and
+// interpreter, no line (local mode, ANSI on), the caller's values at their defaults (60
+// minutes, his time on not yet noted), the status row shown, no sysop keys waiting, no
+// exit handlers; the sysop's hooks set as start-up sets them. A console stays as it is.
 void TDResetState();
 
 // Sends what is buffered to the caller and redraws the local console.
 void TDFlush();
+
+// What the sysop's side adds to the terminal: his status rows and the keys of his
+// keyboard. The sysop's unit sets them when the door starts; unset, there are no status
+// rows and every key of the keyboard is the game's.
+struct SysopHooks {
+    // Draws the two status rows.
+    void (*status_rows)() = nullptr;
+    // Takes the waiting key of the sysop's keyboard: 0 when it was the sysop's own (acted
+    // on), else the key for the game.
+    int (*key)() = nullptr;
+};
+void TDSetSysopHooks(const SysopHooks& hooks);
 // Ends the program through the normal exit path (the exit handlers run).
 [[noreturn]] void TDExit(int code);
 // Registers a handler to run at program exit, after those registered later. When a
 // handler itself ends the program (a file that cannot be written), the handlers still
 // waiting run and the program ends with that code; none runs twice.
 void TDAtExit(void (*handler)());
+// Forgets the handlers registered, for tests that run the door in their own process.
+void TDExitHandlersReset();

@@ -1,28 +1,20 @@
-// The door blocks only here. Hang-up signals stay blocked outside the wait and are let
-// in only inside ppoll(), so one can never slip between a check and the sleep.
+// The door blocks only here, with the hang-up signals let in for the wait alone.
 #include "door/wait.h"
 
 #include <poll.h>
-#include <signal.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 
 #include "door/console.h"
 #include "door/line.h"
-#include "door/terminal.h"
+#include "door/signals.h"
 #include "platform/clock.h"
 
 namespace {
 
-volatile sig_atomic_t hangup_signalled = 0;
-sigset_t wait_mask;  // the mask in force inside the wait: hang-up signals let in
-bool installed = false;
-
-void OnHangup(int) {
-    hangup_signalled = 1;
-}
+// When the door last looked for input without waiting.
+int64_t last_look_ms = 0;
 
 struct timespec ToTimespec(int ms) {
     struct timespec ts;
@@ -43,8 +35,8 @@ void WaitOnce(int timeout_ms) {
     for (int fd : {line_fd, console_fd, clock_fd})
         if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
     struct timespec ts = ToTimespec(timeout_ms < 0 ? 0 : timeout_ms);
-    int ready = ppoll(fds, n, timeout_ms < 0 ? nullptr : &ts, installed ? &wait_mask : nullptr);
-    if (hangup_signalled) LineMarkHungUp();
+    int ready = ppoll(fds, n, timeout_ms < 0 ? nullptr : &ts, DoorWaitMask());
+    if (DoorHangupSignalled()) LineMarkHungUp();
     if (ready <= 0) return;
     for (int i = 0; i < n; i++) {
         if (!fds[i].revents) continue;
@@ -62,83 +54,40 @@ int64_t MonotonicMs() {
 
 }  // namespace
 
-void DoorInstallSignals() {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnHangup;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGHUP, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGHUP);
-    sigaddset(&block, SIGTERM);
-    sigprocmask(SIG_BLOCK, &block, &wait_mask);
-    sigdelset(&wait_mask, SIGHUP);
-    sigdelset(&wait_mask, SIGTERM);
-    installed = true;
-}
-
-bool DoorHangupSignalled() {
-    if (installed && !hangup_signalled) {
-        // A signal that arrived while blocked is let in here, without waiting.
-        sigset_t pending;
-        sigpending(&pending);
-        if (sigismember(&pending, SIGHUP) || sigismember(&pending, SIGTERM)) {
-            struct timespec zero = {0, 0};
-            ppoll(nullptr, 0, &zero, &wait_mask);
-        }
-    }
-    return hangup_signalled != 0;
+void DoorFlush() {
+    LineFlush();
+    if (ConsoleActive()) ConsoleRefresh();
 }
 
 void DoorWait(int timeout_ms) {
-    TDFlush();
+    DoorFlush();
     WaitOnce(timeout_ms);
 }
 
 void DoorPollNow() {
     // Looking costs a system call; a caller who checks after every character of a long
     // file needs no more than a look every few milliseconds.
-    static int64_t last = 0;
     int64_t now = MonotonicMs();
-    if (now - last < 5) return;
-    last = now;
+    if (now - last_look_ms < 5) return;
+    last_look_ms = now;
     WaitOnce(0);
 }
 
-void DoorSleep(int ms) {
-    TDFlush();
-    struct timespec ts = ToTimespec(ms);
-    ppoll(nullptr, 0, &ts, installed ? &wait_mask : nullptr);
+int UIKeyPressed() {
+    if (ConsoleKeyWaiting()) return 1;
+    if (!ConsoleActive()) return 0;
+    DoorPollNow();
+    return ConsoleKeyWaiting() ? 1 : 0;
 }
 
-void DoorChildSignals() {
-    signal(SIGHUP, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+int UIGetKey() {
+    while (!ConsoleKeyWaiting()) {
+        if (!ConsoleActive()) return 0;
+        DoorWait(-1);
+    }
+    return ConsolePopKey();
 }
 
-void TDDelay(int ms) {
-    TDFlush();
-    int scaled = ClockScaleMs(ms);
-    if (scaled <= 0) return;
-    struct timespec now, end;
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    end.tv_sec += scaled / 1000;
-    end.tv_nsec += (scaled % 1000) * 1000000L;
-    if (end.tv_nsec >= 1000000000L) {
-        end.tv_sec++;
-        end.tv_nsec -= 1000000000L;
-    }
-    for (;;) {
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        int64_t left = (end.tv_sec - now.tv_sec) * 1000LL + (end.tv_nsec - now.tv_nsec) / 1000000;
-        if (left <= 0 || DoorHangupSignalled()) return;
-        DoorSleep(static_cast<int>(left));
-    }
+void DoorWaitReset() {
+    last_look_ms = 0;
 }

@@ -2,6 +2,7 @@
 // listener that starts one node of itself per caller:
 //   dmk2 CONFIG [LOCAL | IRQ] [switches of the door layer]
 //   dmk2 --listen [ADDRESS:]PORT CONFIG [--nodes=N]
+//   dmk2 --help    (kUsage below)
 //
 // A call from start to end: the door starts, the terminal is checked, the caller's
 // warrior is found or created, the day is checked, the warrior wakes where he slept, and
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "door/line.h"
+#include "door/startoptions.h"
 #include "door/startup.h"
 #include "door/terminal.h"
 #include "game/core/menu.h"
@@ -277,14 +279,43 @@ int GameMain(int argc, char** argv) {
     return 0;
 }
 
-// ---- The listener ----
+// ---- The command line and the listener ----
 
 constexpr int kDefaultNodes = 8;
 
+constexpr const char* kUsage =
+    "usage: dmk2 CONFIG [LOCAL | IRQ] [switches]\n"
+    "       dmk2 --listen [ADDRESS:]PORT CONFIG [--nodes=N]\n"
+    "       dmk2 --help\n"
+    "CONFIG is the door configuration file; LOCAL plays at this terminal.\n"
+    "The caller's line:\n"
+    "  (none)                     standard input and output\n"
+    "  --socket=FD                an inherited socket\n"
+    "  --telnet                   the socket is the caller's raw telnet connection\n"
+    "  --tty [--device=PATH]      a serial device (default /dev/ttyS<port-1>)\n"
+    "  --console                  the sysop console here too, for a remote caller\n"
+    "  --charset=cp437|utf8|auto  the caller's character set (default cp437)\n"
+    "  --node=N                   this node's number\n"
+    "  --logon                    the caller gives his name on the line\n"
+    "Exit codes: 0 a normal end, 1 a start-up error or a full town, 2 quit at the\n"
+    "welcome menu or no ANSI terminal, 3 a data file could not be used, 5 no roster.\n";
+
 void Usage() {
-    fprintf(stderr,
-            "usage: dmk2 CONFIG [LOCAL]\n"
-            "       dmk2 --listen [ADDRESS:]PORT CONFIG [--nodes=N]\n");
+    fputs(kUsage, stderr);
+}
+
+bool AskedForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--help") == 0) return true;
+    return false;
+}
+
+// Switches the door does not know (or values it cannot use) get the usage; the door's
+// start-up then names the switch and ends with its error code.
+void CheckSwitches(int argc, char** argv) {
+    StartOptions options;
+    StartupMessage error;
+    if (!ParseStartOptions(argc, argv, options, error)) Usage();
 }
 
 // The listener starts this same program for every caller, so it needs its own path even
@@ -322,6 +353,11 @@ int Listen(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AskedForHelp(argc, argv)) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc >= 2 && strcmp(argv[1], "--listen") == 0) return Listen(argc, argv);
+    CheckSwitches(argc, argv);
     return GameMain(argc, argv);
 }

@@ -94,3 +94,11 @@ int ClockScaleMs(int ms) {
     }
     return static_cast<int>(ms * delay_scale);
 }
+
+void ClockReset() {
+    if (control_fd >= 0) close(control_fd);
+    control_fd = -2;
+    offset_ms = 0;
+    shifted = false;
+    delay_scale = -1;
+}

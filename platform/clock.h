@@ -22,3 +22,6 @@ void ClockAdvance(int64_t seconds);
 int ClockControlFd();
 // Scales a cosmetic delay by FELLGARD_DELAY_SCALE.
 int ClockScaleMs(int ms);
+// The clock as a fresh program has it: not moved, the pipe closed, the environment read
+// again when next needed. For tests that run the game in their own process.
+void ClockReset();

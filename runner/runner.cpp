@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "door/signals.h"
 #include "door/terminal.h"
-#include "door/wait.h"
 
 int RunProgram(const char* program, char* const argv[]) {
     TDFlush();

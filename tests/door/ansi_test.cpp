@@ -1,5 +1,8 @@
-// The local screen interpreter on the grid: each case is fed whole and split at every
-// byte, since a sequence may arrive over several writes.
+// The ANSI parser alone (bytes in, calls out) and the local screen interpreter on the
+// grid: each case is fed whole and split at every byte, since a sequence may arrive over
+// several writes.
+#include "door/ansi.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +12,61 @@
 #include "door/terminal.h"
 
 namespace {
+
+// The parser's calls written down: "A" for a byte put on the screen as it is, "^N" for a
+// control, "[F n;n]" for a sequence with its final byte F ("_" for a number without
+// digits), "[F]" for one without numbers.
+void PutCall(void* log, int ch) {
+    *static_cast<std::string*>(log) += static_cast<char>(ch);
+}
+void ControlCall(void* log, int ch) {
+    *static_cast<std::string*>(log) += "^" + std::to_string(ch);
+}
+void SequenceCall(void* log, const AnsiSequence& s) {
+    std::string& out = *static_cast<std::string*>(log);
+    out += "[" + std::string(1, static_cast<char>(s.final));
+    for (int i = 0; i < s.count; i++) {
+        out += i == 0 ? " " : ";";
+        out += s.given[i] ? std::to_string(s.params[i]) : "_";
+    }
+    out += "]";
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++) out += text;
+    return out;
+}
+
+struct ParserCase {
+    const char* name;
+    std::string bytes;
+    std::string calls;
+};
+
+const std::vector<ParserCase> kParserCases = {
+    {"text and carriage return go to the screen", "Ab\r", "Ab\r"},
+    {"controls of the text", "\a\b\t\n\f\x7f", "^7^8^9^10^12^127"},
+    {"numbers", "\x1b[5;17H", "[H 5;17]"},
+    {"no numbers", "\x1b[H\x1b[m", "[H][m]"},
+    {"a number without digits", "\x1b[9;H\x1b[1;;2m", "[H 9;_][m 1;_;2]"},
+    {"a semicolon first ends the sequence", "\x1b[;5H", "[;]5H"},
+    {"any byte ends the numbers", "\x1b[12\n", "[\n 12]"},
+    {"ESC with another byte shows both", "\x1bx\x1b\n", "\x1bx\x1b\n"},
+    {"ESC ESC shows one and waits", "\x1b\x1b[C", "\x1b[C]"},
+    {"a number stops growing", "\x1b[99999999m\x1b[1234567m", "[m 999999][m 123456]"},
+    {"numbers past the last kept are lost", "\x1b[" + Repeat("7;", 69) + "7m",
+     "[m " + Repeat("7;", ANSI_MOST_PARAMS - 1) + "7]"},
+    {"the longest sequence", "\x1b[" + std::string(ANSI_MOST_PARAM_BYTES, '0') + "m", "[m 0]"},
+    {"one byte longer is dropped", "\x1b[" + std::string(ANSI_MOST_PARAM_BYTES + 1, '0') + "mZ",
+     "mZ"},
+};
+
+std::string Parse(AnsiParser& parser, const std::string& bytes, std::string& log) {
+    AnsiCalls calls = {PutCall, ControlCall, SequenceCall, &log};
+    for (char c : bytes) AnsiFeed(parser, calls, static_cast<unsigned char>(c));
+    return log;
+}
 
 struct Case {
     const char* name;
@@ -74,6 +132,24 @@ void Check(const Case& c, const std::string& how) {
 }
 
 }  // namespace
+
+// Split, the second part goes to a copy of the parser: all that a sequence begun in one
+// write needs for the next is in the parser's value.
+TEST(AnsiParser, CasesWholeAndSplit) {
+    for (const ParserCase& c : kParserCases) {
+        SCOPED_TRACE(c.name);
+        std::string log;
+        AnsiParser whole;
+        EXPECT_EQ(Parse(whole, c.bytes, log), c.calls);
+        for (size_t split = 1; split < c.bytes.size(); split++) {
+            std::string parts;
+            AnsiParser first;
+            Parse(first, c.bytes.substr(0, split), parts);
+            AnsiParser second = first;
+            EXPECT_EQ(Parse(second, c.bytes.substr(split), parts), c.calls) << "split at " << split;
+        }
+    }
+}
 
 TEST(LocalInterpreter, CasesWholeAndSplit) {
     for (const Case& c : kCases) {

@@ -16,6 +16,9 @@
 //   hangup          TDHangUp()                info        prints the caller globals
 //   exit CODE       TDExit(CODE)              # ...       a comment
 //
+// `doortest --fresh-state` prints the door's state as a fresh program has it (before
+// start-up) and ends; a test compares the state after TDResetState with it.
+//
 // At the end of the script it returns 0 from main. An exit handler of its own, registered
 // after TDInitialize as the game registers its own, writes the file "EXITED" in the
 // current directory, so that a test sees the exit handlers ran. A script that cannot be
@@ -31,6 +34,7 @@
 #include "door/sysop.h"
 #include "door/terminal.h"
 #include "platform/clock.h"
+#include "tests/harness/doorstate.h"
 
 namespace {
 
@@ -191,6 +195,10 @@ void RunCommand(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--fresh-state") == 0) {
+        fputs(harness::DoorStateText().c_str(), stdout);
+        return 0;
+    }
     TDInitialize(argc, argv);
     TDAtExit(MarkExited);
     for (const std::string& line : LoadScript()) RunCommand(line);

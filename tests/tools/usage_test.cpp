@@ -46,4 +46,24 @@ TEST(Usage, EveryProgramAnswersHelpAndRefusesASwitchItDoesNotKnow) {
     }
 }
 
+// The door game says how it is used too; a switch it does not know is a start-up error,
+// which ends with the door's start-up code after the usage.
+TEST(Usage, TheDoorAnswersHelpAndGivesItsUsageWithAStartUpError) {
+    TempGameDir dir;
+    const std::string usage = "usage: dmk2 CONFIG";
+    for (const char* arguments : {"--help", "game.cfg --help LOCAL"}) {
+        SCOPED_TRACE(arguments);
+        ProgramRun help = RunProgram("game/dmk2", arguments);
+        EXPECT_EQ(help.code, 0);
+        EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+        EXPECT_EQ(help.errors, "");
+    }
+    for (const char* arguments : {"game.cfg --frobnicate", "--node=many game.cfg"}) {
+        SCOPED_TRACE(arguments);
+        ProgramRun wrong = RunProgram("game/dmk2", arguments);
+        EXPECT_EQ(wrong.code, 1);
+        EXPECT_EQ(wrong.errors.substr(0, usage.size()), usage);
+    }
+}
+
 }  // namespace
