@@ -79,7 +79,7 @@ class Call {
         auto deadline = Clock::now() + kPatience;
         while (!door_.wait_until(seen, "an answer", std::chrono::milliseconds(200))) {
             if (door_.exited() || Clock::now() > deadline) {
-                if (!killed_) failure_ = "no \"" + answers[0] + "\" after: " + Last();
+                if (!killed_) failure_ = "no \"" + answers[0] + "\" after: " + Screen();
                 return -1;
             }
         }
@@ -154,6 +154,16 @@ class Call {
     bool UntilTown(const std::string& keys) { return Until(keys, kTown); }
 
     std::string Last() const { return crowd::LastLine(door_.screen()); }
+    // The caller's screen as it stands, its rows with text, for a node that stopped where
+    // it should not have: the last line alone rarely says why.
+    std::string Screen() const {
+        std::string shown;
+        const harness::Screen& screen = door_.screen();
+        for (int row = 1; row <= screen.rows(); ++row)
+            if (!screen.row(row).empty())
+                shown += "\n    | " + harness::cp437_to_utf8(screen.row(row));
+        return shown.empty() ? "(a blank screen)" : shown;
+    }
 
    private:
     harness::Session& door_;

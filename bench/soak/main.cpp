@@ -213,7 +213,8 @@ void PlayOnce(Soak& soak, int node, int w) {
     } else if (!call.failure().empty()) {
         if (soak.faults.size() < 50)
             soak.faults.push_back("node " + std::to_string(node) + ", " + warrior.name +
-                                  ": stuck or ended early: " + call.failure());
+                                  ": stuck or ended early (exit " + std::to_string(code) +
+                                  "): " + call.failure());
     } else if (code != 0) {
         soak.faults.push_back("node " + std::to_string(node) + ", " + warrior.name +
                               ": ended with exit code " + std::to_string(code));
