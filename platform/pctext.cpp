@@ -153,6 +153,12 @@ std::string PlainText(const std::string& text) {
     return plain;
 }
 
+std::string ShownField(const char* field, size_t width) {
+    size_t length = 0;
+    while (length + 1 < width && field[length] != '\0') length++;
+    return PlainText(std::string(field, length));
+}
+
 std::string ColouredText(const std::string& text) {
     std::string shown;
     for (size_t at = 0; at < text.size();) {

@@ -1,6 +1,7 @@
 // The PC's text: the glyphs of code page 437 and the colour attribute byte with its ANSI
 // sequences, shared by the terminal, the sysop's console and the world's screen builder.
 #pragma once
+#include <cstddef>
 #include <string>
 
 // The glyph of each CP437 byte as Unicode: the PC's pictures for 1-31 and 127, accented
@@ -53,3 +54,7 @@ std::string PlainText(const std::string& text);
 // The same for text that is shown with its colours (the news, the tavern's talk): line
 // feeds and colour sequences ("\e[...m") stay; any other escape sequence is left out whole.
 std::string ColouredText(const std::string& text);
+// A text field of a record as it may be shown: at most `width` - 1 characters, ending at
+// the first NUL, made plain, so that a name typed by one caller cannot move another
+// caller's cursor or change his colours.
+std::string ShownField(const char* field, size_t width);

@@ -62,15 +62,6 @@ void paged() {
     showing = false;
 }
 
-std::string ShownField(const char* field, size_t width) {
-    std::string shown;
-    for (size_t i = 0; i + 1 < width && field[i] != '\0'; i++) {
-        unsigned char ch = static_cast<unsigned char>(field[i]);
-        if (ch >= 32 && ch != 127) shown.push_back(static_cast<char>(ch));
-    }
-    return shown;
-}
-
 void YouAreDead() {
     TDSetColor(10, 0);
     TDPuts("....but wait. You are dead.\n\n");

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/pctext.h"  // ShownField, which every place uses with the key-wait
+
 // The key-wait: waits for a key with the animated prompt, then shows pages from other
 // nodes. (Not named pause: that name belongs to the C library's <unistd.h>, which the
 // standard library and the test framework pull in.)
@@ -15,11 +17,6 @@ void tdelay(int time);
 // Shows the pages other nodes left for the current warrior, then removes them; the
 // key-wait calls it after every key.
 void paged();
-
-// A text field of a record as it may be shown to a caller: at most `width` - 1
-// characters, ending at the first NUL, with control characters left out so that a name
-// typed by one caller cannot move another caller's cursor or change his colours.
-std::string ShownField(const char* field, size_t width);
 
 // A dead warrior's play ends until tomorrow: the caller is told so and DONE is set.
 void YouAreDead();

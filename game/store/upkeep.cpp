@@ -15,6 +15,7 @@
 #include "game/store/random.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
+#include "platform/pctext.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ constexpr const char* kBank = "The Bank";
 constexpr uint32_t kPurgeAtOrBelow = 4;
 constexpr uint32_t kEasyTargetBelow = 50;
 constexpr int kBountyRoll = 200;
-
-// A text field as the reports show it: up to its first NUL, no control characters.
-std::string Shown(const char* field, size_t width) {
-    std::string text;
-    for (size_t i = 0; i < width && field[i] != '\0'; i++) {
-        unsigned char c = static_cast<unsigned char>(field[i]);
-        if (c >= 32 && c != 127) text += field[i];
-    }
-    return text;
-}
 
 bool IsDeleted(const play& resident) {
     return std::strcmp(resident.name, DELETED_NAME) == 0;
@@ -75,7 +66,7 @@ void ResidentPass(UpkeepReport& report) {
             aftermath.push_back({resident.record, what});
         if (what.easy_target)
             report.easy_targets.push_back(
-                {Shown(resident.name, sizeof resident.name), resident.flags[FLAG_BOUNTY]});
+                {ShownField(resident.name, sizeof resident.name), resident.flags[FLAG_BOUNTY]});
         return std::memcmp(&before, &resident, sizeof before) != 0;
     });
     Settle(aftermath);
@@ -86,7 +77,7 @@ std::string ResidentName(long record) {
     play resident{};
     if (record < 0 || record >= ROSTER_MAX || !RosterRead(static_cast<int>(record), resident))
         return std::string();
-    return Shown(resident.name, sizeof resident.name);
+    return ShownField(resident.name, sizeof resident.name);
 }
 
 // The standing challenge's challenger as the town knew him before the resident pass, which
