@@ -30,6 +30,7 @@
 #include "game/core/status.h"
 #include "game/mail/mail.h"
 #include "game/store/globals.h"
+#include "game/store/houses.h"
 #include "game/store/innrooms.h"
 #include "game/store/lists.h"
 #include "game/store/log.h"
@@ -104,16 +105,13 @@ void AnnounceMail() {
     if (MenuKey() == 'R') MailRead();
 }
 
-// A warrior who stayed the night at home is no longer there once he wakes.
+// A warrior who stayed the night at home is no longer there once he wakes; a warrior
+// whose node died while he was at home wakes the same way.
 void WakeAtHome() {
-    char name[32];
-    snprintf(name, sizeof name, "HS%ld.DAT", static_cast<long>(DMK.record));
-    if (!ShareExists(name)) return;
-    SharedFile file = ShareOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    HOUSE house{};
-    ShareMustReadAt(file, 0, &house, sizeof house);
-    house.flags[0] = 0;
-    ShareMustWriteAt(file, 0, &house, sizeof house);
+    HouseAmend(DMK.record, [](HOUSE& house) {
+        house.flags[HOUSE_AT_HOME] = 0;
+        return true;
+    });
 }
 
 void WakeAtInn() {

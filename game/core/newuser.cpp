@@ -12,6 +12,7 @@
 #include "game/core/status.h"
 #include "game/multinode/presence.h"
 #include "game/store/globals.h"
+#include "game/store/houses.h"
 #include "game/store/roster.h"
 
 namespace {
@@ -77,6 +78,13 @@ NameAnswer AskName(char (&name)[kNameBufferSize]) {
     return MenuKey() == 'Y' ? NAME_CHOSEN : NAME_AGAIN;
 }
 
+// The slot a newcomer would take now: the first purged one, else the one past the end.
+int SlotForNewcomer() {
+    std::vector<play> roster = RosterLoad();
+    int slot = DeletedSlot(roster);
+    return slot >= 0 ? slot : static_cast<int>(roster.size());
+}
+
 }  // namespace
 
 void TidyName(char* name, size_t width, const char* typed) {
@@ -104,8 +112,12 @@ int newuser() {
         TDSetColor(10, 0);
         TDDisplayFile("NEWUSER.TXT");
         keywait();
+        // A newcomer never moves into a former resident's house: the house of the slot he
+        // is about to take goes first, and that of the slot he took after.
+        HouseRemove(SlotForNewcomer());
         // Another node may have taken the name or the last room while this caller read.
         int slot = RosterClaim(DMK, name, TDUserName, TDBBSName, OVR.name);
+        if (slot >= 0) HouseRemove(slot);
         if (slot == CLAIM_FULL) TownFull();
         if (slot == CLAIM_TAKEN) {
             Duplicate();

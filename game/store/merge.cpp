@@ -87,7 +87,7 @@ int16_t MergeAlive(int16_t base, int16_t ours, int16_t stored) {
 
 // Marks set as a whole (ours when changed, else stored) and counts (added).
 void MergeFlags(play& m, const play& base, const play& ours, const play& stored) {
-    for (int i : {FLAG_GYPSY, FLAG_BOUNTY, FLAG_MOVES, FLAG_RESERVED4, FLAG_RENT, FLAG_RESERVED9})
+    for (int i : {FLAG_GYPSY, FLAG_BOUNTY, FLAG_MOVES, FLAG_RESERVED4, FLAG_RENT, FLAG_HOUSE_MOVES})
         if (ours.flags[i] != base.flags[i]) m.flags[i] = ours.flags[i];
     for (int i : {FLAG_DAYS, FLAG_CASINO, FLAG_LOAN})
         m.flags[i] = AddCount16(base.flags[i], ours.flags[i], stored.flags[i]);

@@ -30,7 +30,7 @@
 //   hitpoints                        add      0 .. the merged maxhitpoints
 //   bet                              add      0 .. 2,147,483,647
 //   flags[0] gypsy, [2] bounty,      latest   ours
-//     [3] moves, [4], [8] rent, [9]
+//     [3] moves, [4], [8] rent, [9] house moves
 //   equipment[0] held up, [2] cabin, latest   ours
 //     [3] parka, [4] water skin,
 //     [7] compass, [8] caller, [9]

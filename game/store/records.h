@@ -19,11 +19,11 @@ enum PlayFlag : int {
     FLAG_BOUNTY = 2,      // coins this resident is worth to whoever beats him
     FLAG_MOVES = 3,       // battle moves for the on-line battle
     FLAG_RESERVED4 = 4,
-    FLAG_DAYS = 5,    // days played
-    FLAG_CASINO = 6,  // casino games played today
-    FLAG_LOAN = 7,    // coins owed to the bank
-    FLAG_RENT = 8,    // rent per level step of the rented house
-    FLAG_RESERVED9 = 9,
+    FLAG_DAYS = 5,         // days played
+    FLAG_CASINO = 6,       // casino games played today
+    FLAG_LOAN = 7,         // coins owed to the bank
+    FLAG_RENT = 8,         // rent per level step of the rented house
+    FLAG_HOUSE_MOVES = 9,  // counts his house moves: tells whether a move cut short reached him
     FLAG_COUNT = 10
 };
 

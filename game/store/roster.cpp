@@ -128,9 +128,10 @@ SharedFile OpenRecord(int n) {
 }
 
 // The caller's own warrior, merged with what other nodes changed in his stored record
-// since this node last read or wrote it (the rule is in merge.h). The merged record
-// becomes DMK, so the screens show it, and the base of the next write.
-void WriteOwn() {
+// since this node last read or wrote it (the rule is in merge.h), then handed to `change`
+// (when given) under the same hold. The written record becomes DMK, so the screens show
+// it, and the base of the next write. False when nothing was written.
+bool WriteOwn(const std::function<bool(play&)>& change) {
     SharedFile file = OpenRecord(DMK.record);
     off_t at = DMK.record * kRecordSize;
     play stored;
@@ -139,12 +140,17 @@ void WriteOwn() {
     PlayClean(stored);
     // The upkeep purged this warrior and his slot may belong to a newcomer by now: what
     // is stored there is no longer his to write over.
-    if (std::strncmp(stored.player, DMKBase.player, sizeof stored.player) != 0) return;
+    if (std::strncmp(stored.player, DMKBase.player, sizeof stored.player) != 0) return false;
     play merged = PlayMerge(DMKBase, DMK, stored);
+    if (change) {
+        if (!change(merged)) return false;
+        merged.record = DMK.record;
+    }
     StampToday(merged);
     ShareMustWriteAt(file, at, &merged, sizeof merged);
     DMK = merged;
     DMKBase = merged;
+    return true;
 }
 
 }  // namespace
@@ -244,7 +250,7 @@ std::vector<play> ResidentsNamed(const std::vector<play>& roster, const char* ty
 
 int roster::pwrite(play& record) {
     if (&record == &DMK && PlayerLoaded) {
-        WriteOwn();
+        WriteOwn(nullptr);
         return 1;
     }
     StampToday(record);
@@ -272,6 +278,10 @@ bool ChangeRecord(int record, const std::function<bool(play&)>& change, bool sta
 }
 
 }  // namespace
+
+bool OwnRecordChange(const std::function<bool(play&)>& change) {
+    return WriteOwn(change);
+}
 
 bool RosterUpdate(int record, const std::function<bool(play&)>& change) {
     return ChangeRecord(record, change, true);

@@ -20,6 +20,11 @@ inline constexpr const char* DELETED_NAME = "DELETED";
 namespace roster {
 int pwrite(play& record);
 }
+// The caller's own warrior (DMK, loaded) changed and written in one step: under the hold
+// of his record the stored record is merged with DMK as pwrite merges it, handed to
+// `change`, and written when `change` returns true; DMK then holds what was written.
+// False when nothing was written: `change` declined, or the slot is no longer his.
+bool OwnRecordChange(const std::function<bool(play&)>& change);
 // Changes another resident's record n as the roster holds it now: under one exclusive
 // hold of the roster the stored record is read (made safe), handed to `change`, stamped
 // with today's date and written back; so no change of another node is lost between a

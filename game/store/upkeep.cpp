@@ -7,6 +7,7 @@
 
 #include "game/store/banking.h"
 #include "game/store/challenge.h"
+#include "game/store/houses.h"
 #include "game/store/innrooms.h"
 #include "game/store/mailbox.h"
 #include "game/store/news.h"
@@ -43,11 +44,13 @@ void Settle(const std::vector<Aftermath>& aftermath) {
         std::string box = MailboxName(done.record);
         if (done.what.loan_warning) notice(kBank, -1, box.c_str(), "You need to repay your loan!");
         if (done.what.foreclosed) {
-            ShareRemove(HouseFile(done.record));
+            HouseRemove(done.record);
             notice(kBank, -1, box.c_str(),
                    "Your house has been foreclosed upon for lack of funds!");
         }
         if (done.what.purged) {
+            // The house goes with its owner: the next newcomer in the slot starts without one.
+            HouseRemove(done.record);
             RemoveNodeFiles(done.record);
             ShareRemove(box);
         }
@@ -192,10 +195,4 @@ UpkeepReport UpkeepRun(const struct tm& today) {
     NewsRestart("News to follow");
     ChallengeDay(challenger);
     return report;
-}
-
-std::string HouseFile(int32_t record) {
-    char name[32];
-    snprintf(name, sizeof name, "HS%ld.DAT", static_cast<long>(record));
-    return name;
 }

@@ -64,6 +64,3 @@ struct UpkeepReport {
 // Runs today's upkeep unless it has already run today (see above), and reports on it.
 // A file that cannot be used ends the game with exit code 3.
 UpkeepReport UpkeepRun(const struct tm& today);
-
-// The house file of record `record`: "HS12.DAT".
-std::string HouseFile(int32_t record);

@@ -233,8 +233,8 @@ TEST_F(UpkeepTest, PayoutPaysTheWinnersClearsEveryStakeAndSkipsStrangers) {
 }
 
 // A town of five on the day after its last upkeep: a saver asleep at the inn, a debtor
-// who rents a house he cannot pay, a weakling who is purged, a newcomer asleep at the inn
-// who becomes an easy target and is moved to town, and record 0 with nothing. A challenge
+// who rents a house he cannot pay, a weakling who is purged with his house, a newcomer asleep at
+// the inn who becomes an easy target and is moved to town, and record 0 with nothing. A challenge
 // stands on its fifth day.
 TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     std::vector<play> roster = {Resident(0, "Zero", 3), Resident(1, "Saver", 500),
@@ -249,6 +249,7 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     WriteRoster(roster);
     WriteBytes("MAINT.DAT", UpkeepStamp(Date(2026, 3, 13)));
     WriteBytes("HS2.DAT", std::string(sizeof(HOUSE), '\0'));
+    WriteBytes("HS3.DAT", std::string(sizeof(HOUSE), '\0'));
     WriteBytes("M3.DAT", "old letter");
     WriteBytes("3.MUL", "Weakling");
     WriteBytes("INN.DAT", "3\n1\n3\n4\n");
@@ -273,6 +274,7 @@ TEST_F(UpkeepTest, ANewDaysUpkeepRunsOnceOverTheWholeTown) {
     EXPECT_STREQ(Stored(3).name, "DELETED");
     EXPECT_STREQ(Stored(0).name, "Zero");
     EXPECT_FALSE(ShareExists("M3.DAT"));
+    EXPECT_FALSE(ShareExists("HS3.DAT"));
     EXPECT_FALSE(ShareExists("3.MUL"));
     // The purged and the one moved to town give up their rooms; the saver sleeps on.
     EXPECT_EQ(ReadBytes("INN.DAT"), "-1\n1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");
