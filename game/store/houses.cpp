@@ -143,6 +143,18 @@ std::string HouseFile(int32_t record) {
     return name;
 }
 
+int64_t RentADay(int level, int16_t rent) {
+    return (static_cast<int64_t>(level) + 1) * std::max<int64_t>(rent, 0);
+}
+
+int64_t RentDeposit(int level, int16_t rent) {
+    return 2 * RentADay(level, rent);
+}
+
+int64_t DogPrice(int level) {
+    return 50 * (static_cast<int64_t>(level) + 1);
+}
+
 HOUSE NewHouse(const play& owner, const H& type, int16_t combo) {
     HOUSE house{};
     house.owner = owner.record;

@@ -37,6 +37,14 @@ inline constexpr int HOUSE_AT_HOME = 0;
 // The house file of record `record`: "HS12.DAT".
 std::string HouseFile(int32_t record);
 
+// A day's rent of a house for a warrior of `level`: (level + 1) x the rent per level step,
+// counted without overflow; a negative rent step (a damaged record) counts as none.
+int64_t RentADay(int level, int16_t rent);
+// The deposit that renting asks, paid once and never returned: two days' rent.
+int64_t RentDeposit(int level, int16_t rent);
+// What one guard dog costs a warrior of `level`: 50 x (level + 1).
+int64_t DogPrice(int level);
+
 // The house a warrior rents: his record number and name, the type's name, rent, dogs and
 // defence, and the combination; no coins, every bin empty, nobody at home.
 HOUSE NewHouse(const play& owner, const H& type, int16_t combo);

@@ -147,8 +147,7 @@ int16_t LoanInterest(int16_t loan) {
 }
 
 int64_t DailyRent(const play& resident) {
-    int64_t step = std::max<int64_t>(resident.flags[FLAG_RENT], 0);
-    return (static_cast<int64_t>(resident.level) + 1) * step;
+    return RentADay(resident.level, resident.flags[FLAG_RENT]);
 }
 
 ResidentUpkeep UpkeepResident(play& resident, bool has_house) {
