@@ -192,12 +192,7 @@ void ListBins(const HOUSE& house, Gear gear) {
 
 // The bin the caller names, or -1 after a line saying it is none.
 int AskBin() {
-    TDSetColor(10, 0);
-    TDPuts("\nEnter bin number->");
-    TDSetColor(15, 0);
-    char typed[2] = "";
-    TDGets(typed, sizeof typed);
-    int bin = BinNumber(typed);
+    int bin = BinNumber(Ask(10, "\nEnter bin number->", 15, 2).c_str());
     if (bin >= 0) return bin;
     TDSetColor(12, 0);
     TDPuts("\n\nThat is not a bin number.\n\n");
@@ -263,12 +258,8 @@ void CoinAction(int32_t n, bool storing) {
     TDPuts("\n\nStored coins-> ");
     TDSetColor(15, 0);
     TDPrintf("%lu\n", static_cast<unsigned long>(house.coins));
-    TDSetColor(2, 0);
-    TDPuts(storing ? "\nEnter amount to store->" : "\nEnter amount to get->");
-    TDSetColor(15, 0);
-    char typed[13] = "";
-    TDGets(typed, sizeof typed);
-    int64_t amount = TypedNumber(typed);
+    const char* question = storing ? "\nEnter amount to store->" : "\nEnter amount to get->";
+    int64_t amount = TypedNumber(Ask(2, question, 15, 13).c_str());
     CoinResult done{CoinMove::NOTHING, 0};
     HouseResult result = HouseMove(n, [&](HOUSE& now, play& warrior) {
         done = storing ? PutInBox(now, warrior, amount) : TakeFromBox(now, warrior, amount);

@@ -1,5 +1,6 @@
 // The warrior's own house: his bins and coin box, the door's combination, the house's
 // stats, and a bed for the night, which ends his day at home.
+#include <string>
 #include <vector>
 
 #include "door/terminal.h"
@@ -41,12 +42,8 @@ int16_t AskCombination(int16_t old) {
         TDPuts("Your old combination-> ");
         TDSetColor(15, 0);
         TDPrintf("%d\n", old);
-        TDSetColor(2, 0);
-        TDPuts("\nEnter a new combination->");
-        TDSetColor(15, 0);
-        char typed[4] = "";
-        TDGets(typed, sizeof typed);
-        if (int16_t combo = TypedCombination(typed)) return combo;
+        std::string typed = Ask(2, "\nEnter a new combination->", 15, 4);
+        if (int16_t combo = TypedCombination(typed.c_str())) return combo;
         TDSetColor(10, 0);
         TDPuts("\nYou combination must be between 100 and 999.\n");
     }

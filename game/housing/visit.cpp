@@ -53,12 +53,7 @@ std::string NameOf(const play& warrior) {
 // The house number the caller types, or -1 when it names no house with a living owner.
 int32_t AskHouseNumber(HOUSE& house) {
     MT("Visit house");
-    TDSetColor(10, 0);
-    TDPuts("\nEnter house number to visit ->");
-    TDSetColor(15, 0);
-    char typed[4] = "";
-    TDGets(typed, sizeof typed);
-    int64_t n = TypedNumber(typed);
+    int64_t n = TypedNumber(Ask(10, "\nEnter house number to visit ->", 15, 4).c_str());
     play owner{};
     if (n >= 0 && n < ROSTER_MAX && HouseRead(static_cast<int32_t>(n), house) &&
         ReadOwner(static_cast<int32_t>(n), owner))
@@ -72,12 +67,7 @@ int32_t AskHouseNumber(HOUSE& house) {
 // Two tries at the combination; true when one opens the door.
 bool OpenDoor(int16_t combo) {
     for (int tries = 1; tries <= 2; tries++) {
-        TDSetColor(2, 0);
-        TDPuts("\n\nEnter a combination ->");
-        TDSetColor(15, 0);
-        char typed[4] = "";
-        TDGets(typed, sizeof typed);
-        if (TypedNumber(typed) == combo) return true;
+        if (TypedNumber(Ask(2, "\n\nEnter a combination ->", 15, 4).c_str()) == combo) return true;
         TDSetColor(14, 0);
         TDPuts(tries == 1 ? "\n\nWrong combination!" : "\n\nWrong combination!\n");
     }
