@@ -30,36 +30,49 @@ std::string FieldText(const char* field, size_t width) {
     return std::string(field, strnlen(field, width));
 }
 
-void SetBin(HOUSE& house, Gear gear, int bin, const Item& item) {
+// Where an item's fields lie, in a bin or on a warrior, weapon or armour alike.
+struct Fields {
+    char* name;
+    size_t width;
+    int16_t* dice;
+    int16_t* sides;
+    int16_t* bonus;
+};
+
+Fields BinFields(HOUSE& house, Gear gear, int bin) {
     if (gear == Gear::WEAPON) {
-        WEAPON& stored = house.WP[bin];
-        CopyText(stored.weapon, sizeof stored.weapon, item.name.c_str());
-        stored.weapond = item.dice;
-        stored.weapons = item.sides;
-        stored.weaponb = item.bonus;
-        stored.cost = 0;
-    } else {
-        ARMOUR& stored = house.AM[bin];
-        CopyText(stored.armour, sizeof stored.armour, item.name.c_str());
-        stored.armourd = item.dice;
-        stored.armours = item.sides;
-        stored.armourb = item.bonus;
-        stored.cost = 0;
+        WEAPON& b = house.WP[bin];
+        return {b.weapon, sizeof b.weapon, &b.weapond, &b.weapons, &b.weaponb};
     }
+    ARMOUR& b = house.AM[bin];
+    return {b.armour, sizeof b.armour, &b.armourd, &b.armours, &b.armourb};
 }
 
-void SetCarried(play& warrior, Gear gear, const Item& item) {
-    if (gear == Gear::WEAPON) {
-        CopyText(warrior.weapon, sizeof warrior.weapon, item.name.c_str());
-        warrior.weapond = item.dice;
-        warrior.weapons = item.sides;
-        warrior.weaponb = item.bonus;
-    } else {
-        CopyText(warrior.armour, sizeof warrior.armour, item.name.c_str());
-        warrior.armourd = item.dice;
-        warrior.armours = item.sides;
-        warrior.armourb = item.bonus;
-    }
+Fields CarriedFields(play& w, Gear gear) {
+    if (gear == Gear::WEAPON)
+        return {w.weapon, sizeof w.weapon, &w.weapond, &w.weapons, &w.weaponb};
+    return {w.armour, sizeof w.armour, &w.armourd, &w.armours, &w.armourb};
+}
+
+Item ItemIn(const Fields& at) {
+    return {FieldText(at.name, at.width), *at.dice, *at.sides, *at.bonus};
+}
+
+void PutItem(const Fields& at, const Item& item) {
+    CopyText(at.name, at.width, item.name.c_str());
+    *at.dice = item.dice;
+    *at.sides = item.sides;
+    *at.bonus = item.bonus;
+}
+
+// The item put in a bin, whose price is always 0. (The price lies at an offset no 32-bit
+// pointer may point to, so it is set here by name.)
+void PutInBinFields(HOUSE& house, Gear gear, int bin, const Item& item) {
+    PutItem(BinFields(house, gear, bin), item);
+    if (gear == Gear::WEAPON)
+        house.WP[bin].cost = 0;
+    else
+        house.AM[bin].cost = 0;
 }
 
 // The coins that may still be added to `held` before it reaches the town's ceiling.
@@ -80,38 +93,31 @@ CoinResult MoveCoins(uint32_t& from, uint32_t& into, int64_t amount) {
 }  // namespace
 
 Item BinItem(const HOUSE& house, Gear gear, int bin) {
-    if (gear == Gear::WEAPON) {
-        const WEAPON& stored = house.WP[bin];
-        return {FieldText(stored.weapon, sizeof stored.weapon), stored.weapond, stored.weapons,
-                stored.weaponb, stored.cost};
-    }
-    const ARMOUR& stored = house.AM[bin];
-    return {FieldText(stored.armour, sizeof stored.armour), stored.armourd, stored.armours,
-            stored.armourb, stored.cost};
+    HOUSE read = house;
+    Item item = ItemIn(BinFields(read, gear, bin));
+    item.cost = gear == Gear::WEAPON ? house.WP[bin].cost : house.AM[bin].cost;
+    return item;
 }
 
 Item CarriedItem(const play& warrior, Gear gear) {
-    if (gear == Gear::WEAPON)
-        return {FieldText(warrior.weapon, sizeof warrior.weapon), warrior.weapond, warrior.weapons,
-                warrior.weaponb};
-    return {FieldText(warrior.armour, sizeof warrior.armour), warrior.armourd, warrior.armours,
-            warrior.armourb};
+    play read = warrior;
+    return ItemIn(CarriedFields(read, gear));
 }
 
 BinMove PutInBin(HOUSE& house, play& warrior, Gear gear, int bin, const Item& shown) {
     Item carried = CarriedItem(warrior, gear);
     if (carried.dice == 0) return BinMove::NOTHING_CARRIED;
     if (BinItem(house, gear, bin) != shown) return BinMove::BIN_CHANGED;
-    SetBin(house, gear, bin, carried);
-    SetCarried(warrior, gear, {BareItem(gear)});
+    PutInBinFields(house, gear, bin, carried);
+    PutItem(CarriedFields(warrior, gear), {BareItem(gear)});
     return BinMove::DONE;
 }
 
 BinMove TakeFromBin(HOUSE& house, play& warrior, Gear gear, int bin, const Item& shown) {
     Item stored = BinItem(house, gear, bin);
     if (stored != shown) return BinMove::BIN_CHANGED;
-    SetCarried(warrior, gear, stored);
-    SetBin(house, gear, bin, {});
+    PutItem(CarriedFields(warrior, gear), stored);
+    PutInBinFields(house, gear, bin, {});
     return BinMove::DONE;
 }
 
