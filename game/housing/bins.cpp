@@ -30,49 +30,30 @@ std::string FieldText(const char* field, size_t width) {
     return std::string(field, strnlen(field, width));
 }
 
-// Where an item's fields lie, in a bin or on a warrior, weapon or armour alike.
-struct Fields {
-    char* name;
-    size_t width;
-    int16_t* dice;
-    int16_t* sides;
-    int16_t* bonus;
-};
-
-Fields BinFields(HOUSE& house, Gear gear, int bin) {
+// The item put into bin `bin`, whose price is always 0. (Each number by name: the records
+// are packed, so a pointer to one might not be aligned.)
+void SetBin(HOUSE& house, Gear gear, int bin, const Item& item) {
     if (gear == Gear::WEAPON) {
-        WEAPON& b = house.WP[bin];
-        return {b.weapon, sizeof b.weapon, &b.weapond, &b.weapons, &b.weaponb};
+        WEAPON& stored = house.WP[bin];
+        CopyText(stored.weapon, sizeof stored.weapon, item.name.c_str());
+        stored.weapond = item.dice, stored.weapons = item.sides, stored.weaponb = item.bonus;
+        stored.cost = 0;
+    } else {
+        ARMOUR& stored = house.AM[bin];
+        CopyText(stored.armour, sizeof stored.armour, item.name.c_str());
+        stored.armourd = item.dice, stored.armours = item.sides, stored.armourb = item.bonus;
+        stored.cost = 0;
     }
-    ARMOUR& b = house.AM[bin];
-    return {b.armour, sizeof b.armour, &b.armourd, &b.armours, &b.armourb};
 }
 
-Fields CarriedFields(play& w, Gear gear) {
-    if (gear == Gear::WEAPON)
-        return {w.weapon, sizeof w.weapon, &w.weapond, &w.weapons, &w.weaponb};
-    return {w.armour, sizeof w.armour, &w.armourd, &w.armours, &w.armourb};
-}
-
-Item ItemIn(const Fields& at) {
-    return {FieldText(at.name, at.width), *at.dice, *at.sides, *at.bonus};
-}
-
-void PutItem(const Fields& at, const Item& item) {
-    CopyText(at.name, at.width, item.name.c_str());
-    *at.dice = item.dice;
-    *at.sides = item.sides;
-    *at.bonus = item.bonus;
-}
-
-// The item put in a bin, whose price is always 0. (The price lies at an offset no 32-bit
-// pointer may point to, so it is set here by name.)
-void PutInBinFields(HOUSE& house, Gear gear, int bin, const Item& item) {
-    PutItem(BinFields(house, gear, bin), item);
-    if (gear == Gear::WEAPON)
-        house.WP[bin].cost = 0;
-    else
-        house.AM[bin].cost = 0;
+void SetCarried(play& w, Gear gear, const Item& item) {
+    if (gear == Gear::WEAPON) {
+        CopyText(w.weapon, sizeof w.weapon, item.name.c_str());
+        w.weapond = item.dice, w.weapons = item.sides, w.weaponb = item.bonus;
+    } else {
+        CopyText(w.armour, sizeof w.armour, item.name.c_str());
+        w.armourd = item.dice, w.armours = item.sides, w.armourb = item.bonus;
+    }
 }
 
 // The coins that may still be added to `held` before it reaches the town's ceiling.
@@ -80,53 +61,61 @@ uint32_t RoomUnderCeiling(uint32_t held) {
     return held >= TOWN_CEILING ? 0 : TOWN_CEILING - held;
 }
 
-// `amount` coins from `from` into `into`, as far as the ceiling lets them.
-CoinResult MoveCoins(uint32_t& from, uint32_t& into, int64_t amount) {
+// What moving `amount` coins from a holding of `from` into one of `into` comes to, as far
+// as the ceiling lets them. (Taken by value: the records' coins lie unaligned.)
+CoinResult CoinsMoved(uint32_t from, uint32_t into, int64_t amount) {
     if (amount <= 0) return {CoinMove::NOTHING, 0};
     if (amount > from) return {CoinMove::TOO_MUCH, 0};
     uint32_t moved = std::min<uint32_t>(static_cast<uint32_t>(amount), RoomUnderCeiling(into));
-    from -= moved;
-    into += moved;
     return {moved == amount ? CoinMove::DONE : CoinMove::CAPPED, moved};
 }
 
 }  // namespace
 
 Item BinItem(const HOUSE& house, Gear gear, int bin) {
-    HOUSE read = house;
-    Item item = ItemIn(BinFields(read, gear, bin));
-    item.cost = gear == Gear::WEAPON ? house.WP[bin].cost : house.AM[bin].cost;
-    return item;
+    if (gear == Gear::WEAPON) {
+        const WEAPON& b = house.WP[bin];
+        return {FieldText(b.weapon, sizeof b.weapon), b.weapond, b.weapons, b.weaponb, b.cost};
+    }
+    const ARMOUR& b = house.AM[bin];
+    return {FieldText(b.armour, sizeof b.armour), b.armourd, b.armours, b.armourb, b.cost};
 }
 
-Item CarriedItem(const play& warrior, Gear gear) {
-    play read = warrior;
-    return ItemIn(CarriedFields(read, gear));
+Item CarriedItem(const play& w, Gear gear) {
+    if (gear == Gear::WEAPON)
+        return {FieldText(w.weapon, sizeof w.weapon), w.weapond, w.weapons, w.weaponb};
+    return {FieldText(w.armour, sizeof w.armour), w.armourd, w.armours, w.armourb};
 }
 
 BinMove PutInBin(HOUSE& house, play& warrior, Gear gear, int bin, const Item& shown) {
     Item carried = CarriedItem(warrior, gear);
     if (carried.dice == 0) return BinMove::NOTHING_CARRIED;
     if (BinItem(house, gear, bin) != shown) return BinMove::BIN_CHANGED;
-    PutInBinFields(house, gear, bin, carried);
-    PutItem(CarriedFields(warrior, gear), {BareItem(gear)});
+    SetBin(house, gear, bin, carried);
+    SetCarried(warrior, gear, {BareItem(gear)});
     return BinMove::DONE;
 }
 
 BinMove TakeFromBin(HOUSE& house, play& warrior, Gear gear, int bin, const Item& shown) {
     Item stored = BinItem(house, gear, bin);
     if (stored != shown) return BinMove::BIN_CHANGED;
-    PutItem(CarriedFields(warrior, gear), stored);
-    PutInBinFields(house, gear, bin, {});
+    SetCarried(warrior, gear, stored);
+    SetBin(house, gear, bin, {});
     return BinMove::DONE;
 }
 
 CoinResult PutInBox(HOUSE& house, play& warrior, int64_t amount) {
-    return MoveCoins(warrior.coins, house.coins, amount);
+    CoinResult result = CoinsMoved(warrior.coins, house.coins, amount);
+    warrior.coins -= result.moved;
+    house.coins += result.moved;
+    return result;
 }
 
 CoinResult TakeFromBox(HOUSE& house, play& warrior, int64_t amount) {
-    return MoveCoins(house.coins, warrior.coins, amount);
+    CoinResult result = CoinsMoved(house.coins, warrior.coins, amount);
+    house.coins -= result.moved;
+    warrior.coins += result.moved;
+    return result;
 }
 
 int BinNumber(const char* typed) {

@@ -174,17 +174,17 @@ TEST(HouseScenario, TheOwnerStoresAndTakesGearAndCoinsAndChangesTheCombination) 
 
     HOUSE house = town.house(kBrakka);
     EXPECT_STREQ(house.WP[0].weapon, "Stick");
-    EXPECT_EQ(house.WP[0].weapond, 1);
+    EXPECT_EQ(+house.WP[0].weapond, 1);
     EXPECT_STREQ(house.WP[2].weapon, "");
     EXPECT_STREQ(house.AM[1].armour, "Cloth");
     EXPECT_STREQ(house.AM[5].armour, "");
-    EXPECT_EQ(house.coins, 460u);
-    EXPECT_EQ(house.combo, 777);
+    EXPECT_EQ(+house.coins, 460u);
+    EXPECT_EQ(+house.combo, 777);
     play brakka = town.stored(kBrakka);
     EXPECT_STREQ(brakka.weapon, "Axe");
-    EXPECT_EQ(brakka.weapons, 8);
+    EXPECT_EQ(+brakka.weapons, 8);
     EXPECT_STREQ(brakka.armour, "Chain Mail");
-    EXPECT_EQ(brakka.coins, 140u);
+    EXPECT_EQ(+brakka.coins, 140u);
     EXPECT_STREQ(brakka.where, "Town Proper");
 }
 
@@ -246,13 +246,13 @@ TEST(HouseScenario, AVisitorRaidsTheBinsWhileTheOwnerSitsAtHome) {
 
     HOUSE house = town.house(kBrakka);
     EXPECT_STREQ(house.WP[2].weapon, "");
-    EXPECT_EQ(house.coins, 200u);
+    EXPECT_EQ(+house.coins, 200u);
     play bramwell = town.stored(kBramwell);
     EXPECT_STREQ(bramwell.weapon, "Axe");
-    EXPECT_EQ(bramwell.coins, 400u);
+    EXPECT_EQ(+bramwell.coins, 400u);
     play brakka = town.stored(kBrakka);
     EXPECT_STREQ(brakka.weapon, "Stick");
-    EXPECT_EQ(brakka.coins, 100u);
+    EXPECT_EQ(+brakka.coins, 100u);
     EXPECT_NE(town.dir.read("M1.DAT").find("Bramwell visited your home!"), std::string::npos);
 }
 
@@ -265,7 +265,7 @@ void StayTheNight(HouseTown& town) {
     STEP(*door, kHomeMenu, "S");
     STEP(*door, "You want to stay here for the night?", "Y");
     EXPECT_EQ(door->wait_exit(), 0) << door->describe();
-    EXPECT_EQ(town.house(kBrakka).flags[HOUSE_AT_HOME], 1);
+    EXPECT_EQ(+town.house(kBrakka).flags[HOUSE_AT_HOME], 1);
     EXPECT_STREQ(town.stored(kBrakka).where, "Home");
 }
 
@@ -285,7 +285,7 @@ TEST(HouseScenario, ANightAtHomeEndsTheDayAndTheNextCallWakesInTheHouse) {
     auto door = NextDay(town);
     ENTER_TOWN(*door);
     ASSERT_TRUE(door->wait_for(kHomeMenu)) << door->describe();
-    EXPECT_EQ(town.house(kBrakka).flags[HOUSE_AT_HOME], 0);
+    EXPECT_EQ(+town.house(kBrakka).flags[HOUSE_AT_HOME], 0);
     door->type("R");
     ASSERT_TRUE(door->wait_for("[Q]uit to BBS.")) << door->describe();
     EXPECT_FALSE(door->screen().contains("you wake up the")) << door->describe();
@@ -326,13 +326,13 @@ TEST(HouseScenario, AVisitorWhoFailsTheDoorMeetsTheDogsAndTheSleepingOwner) {
     visitor->type("R");
     HOODS_AND_QUIT(*visitor);
     EXPECT_EQ(+town.stored(kBrakka).alive, ALIVE_DEAD);
-    EXPECT_EQ(town.house(kBrakka).flags[HOUSE_AT_HOME], 1) << "a visit leaves the mark";
+    EXPECT_EQ(+town.house(kBrakka).flags[HOUSE_AT_HOME], 1) << "a visit leaves the mark";
     EXPECT_NE(town.dir.read("M1.DAT").find("Bramwell visited your home!"), std::string::npos);
 
     auto door = NextDay(town);
     ENTER_WITH_MAIL(*door);
     ASSERT_TRUE(door->wait_for("[Q]uit to BBS.")) << door->describe();
-    EXPECT_EQ(town.house(kBrakka).flags[HOUSE_AT_HOME], 0);
+    EXPECT_EQ(+town.house(kBrakka).flags[HOUSE_AT_HOME], 0);
     QUIT(*door);
 }
 

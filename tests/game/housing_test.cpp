@@ -190,8 +190,8 @@ TEST(HouseBins, CoinsMoveWithinWhatIsHeldAndUnderTheCeiling) {
         EXPECT_EQ(result.outcome, c.outcome) << c.what;
         EXPECT_EQ(result.moved, c.act == STORE ? c.purse - c.purse_after : c.box - c.box_after)
             << c.what;
-        EXPECT_EQ(warrior.coins, c.purse_after) << c.what;
-        EXPECT_EQ(house.coins, c.box_after) << c.what;
+        EXPECT_EQ(+warrior.coins, c.purse_after) << c.what;
+        EXPECT_EQ(+house.coins, c.box_after) << c.what;
     }
 }
 
@@ -216,20 +216,20 @@ TEST(HouseVisit, TheDogsBiteByTheHouseDefenceAndLastByTheVisitor) {
     enemy dog = GuardDog(house, 200);
     EXPECT_STREQ(dog.name, "Dog");
     EXPECT_STREQ(dog.weapon, "Teeth");
-    EXPECT_EQ(dog.effect, '*');
-    EXPECT_EQ(dog.experience, 0);
-    EXPECT_EQ(dog.coins, 0);
-    EXPECT_EQ(dog.weapond, 1);
-    EXPECT_EQ(dog.weapons, 51);
-    EXPECT_EQ(dog.armourd, 1);
-    EXPECT_EQ(dog.armours, 51);
-    EXPECT_EQ(dog.hitpoint, 10);
-    EXPECT_EQ(GuardDog(house, 39).hitpoint, 1);
-    EXPECT_EQ(GuardDog(house, 19).hitpoint, 0);
+    EXPECT_EQ(+dog.effect, '*');
+    EXPECT_EQ(+dog.experience, 0);
+    EXPECT_EQ(+dog.coins, 0);
+    EXPECT_EQ(+dog.weapond, 1);
+    EXPECT_EQ(+dog.weapons, 51);
+    EXPECT_EQ(+dog.armourd, 1);
+    EXPECT_EQ(+dog.armours, 51);
+    EXPECT_EQ(+dog.hitpoint, 10);
+    EXPECT_EQ(+GuardDog(house, 39).hitpoint, 1);
+    EXPECT_EQ(+GuardDog(house, 19).hitpoint, 0);
     house.basedef = INT16_MAX;
-    EXPECT_EQ(GuardDog(house, 200).weapons, INT16_MAX) << "no wrap into negative sides";
+    EXPECT_EQ(+GuardDog(house, 200).weapons, INT16_MAX) << "no wrap into negative sides";
     house.basedef = -9;
-    EXPECT_EQ(GuardDog(house, 200).armours, 1);
+    EXPECT_EQ(+GuardDog(house, 200).armours, 1);
 }
 
 }  // namespace
