@@ -3,15 +3,19 @@
 // refusals where a house's numbers would pass 32,767, and an old house's contents moved
 // into the new one when a warrior rents again.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "game/store/houses.h"
 #include "game/store/records.h"
+#include "game/store/roster.h"
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
@@ -73,6 +77,14 @@ struct AuthorityTown {
         owner.flags[FLAG_RENT] = house.rent;
         std::memcpy(&roster[n * sizeof owner], &owner, sizeof owner);
         dir.write("PEOPLE.DAT", roster);
+    }
+    // Another node's change to resident n's stored record, made from the game directory.
+    void change(int n, const std::function<bool(play&)>& what) const {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        RosterUpdate(n, what);
+        ASSERT_EQ(chdir(cwd), 0);
     }
     HOUSE house(int n) const {
         std::string bytes = dir.read(HouseFile(n));
@@ -317,6 +329,42 @@ TEST(AuthorityScenario, RentingAgainMovesTheOldHousesContents) {
     play renter = town.stored(kRenter);
     EXPECT_EQ(+renter.coins, 940u);
     EXPECT_EQ(renter.flags[FLAG_RENT], 30);
+    LeaveAndQuit(*door);
+}
+
+// Coins another node took while the caller typed are missed when the deposit or the dogs
+// are paid: he is told, and nothing is bought.
+TEST(AuthorityScenario, CoinsGoneWhileTypingBuyNothing) {
+    AuthorityTown town;
+    auto door = town.call();
+    ToTheAuthority(*door);
+    STEP(*door, kAuthorityMenu, "V");
+    STEP(*door, "[S]top.", "R");
+    STEP(*door, "Rent this house?", "Y");
+    ASSERT_TRUE(door->wait_for("Enter a three digit combination->")) << door->describe();
+    town.change(kRenter, [](play& p) {
+        p.coins = 150;
+        return true;
+    });
+    door->type("512\r");
+    STEP(*door, "But you no longer carry the 200 coins of the deposit: no house is rented.", " ");
+    AT_MENU(*door, "no house is rented");
+    EXPECT_FALSE(town.dir.exists(HouseFile(kRenter)));
+    EXPECT_EQ(+town.stored(kRenter).coins, 150u);
+    EXPECT_EQ(town.stored(kRenter).flags[FLAG_RENT], 0);
+
+    town.give_house(kRenter, [](HOUSE&) {});
+    STEP(*door, kAuthorityMenu, "B");
+    ASSERT_TRUE(door->wait_for("How many dogs you wish to buy->")) << door->describe();
+    town.change(kRenter, [](play& p) {
+        p.coins = 100;
+        return true;
+    });
+    door->type("3\r");
+    STEP(*door, "You do not have enough coins!", " ");
+    AT_MENU(*door, "How many dogs");
+    EXPECT_EQ(town.house(kRenter).dogs, 2);
+    EXPECT_EQ(+town.stored(kRenter).coins, 100u);
     LeaveAndQuit(*door);
 }
 
