@@ -178,7 +178,8 @@ TEST(AuthorityScenario, TypesShowRoundAndRoundAndARentTakesTheDeposit) {
 }
 
 // At level 9 a rent of 100 shows ten times over and the deposit twice that; a warrior
-// short of it is told and keeps his coins. Without a house, upgrades and dogs are refused.
+// short of it is told and keeps his coins. Without a house, upgrades and dogs are refused;
+// without a type to offer, so is the viewing.
 TEST(AuthorityScenario, RentGrowsWithTheLevelAndNoHouseGetsNothing) {
     AuthorityTown town;
     auto door = town.call("Second Caller");
@@ -203,6 +204,16 @@ TEST(AuthorityScenario, RentGrowsWithTheLevelAndNoHouseGetsNothing) {
     }
     EXPECT_EQ(+town.stored(kVeteran).coins, 1500u);
     EXPECT_FALSE(town.dir.exists(HouseFile(kVeteran)));
+
+    // A list of empty slots shows nothing to rent instead of going round for ever.
+    H blanks[HOUSE_TYPE_COUNT] = {};
+    for (H& type : blanks) std::strcpy(type.type, " ");
+    town.dir.write("HOUSE.LST", blanks, sizeof blanks);
+    STEP(*door, kAuthorityMenu, "R");
+    STEP(*door, "[R]eturn to Town proper.", "H");
+    STEP(*door, kAuthorityMenu, "V");
+    STEP(*door, "There are no houses to rent at this time.", " ");
+    AT_MENU(*door, "no houses to rent");
     LeaveAndQuit(*door);
 }
 
