@@ -3,8 +3,6 @@
 // refusals where a house's numbers would pass 32,767, and an old house's contents moved
 // into the new one when a warrior rents again.
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +13,6 @@
 
 #include "game/store/houses.h"
 #include "game/store/records.h"
-#include "game/store/roster.h"
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
@@ -80,11 +77,7 @@ struct AuthorityTown {
     }
     // Another node's change to resident n's stored record, made from the game directory.
     void change(int n, const std::function<bool(play&)>& what) const {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        RosterUpdate(n, what);
-        ASSERT_EQ(chdir(cwd), 0);
+        ChangeStoredRecord(dir, n, what);
     }
     HOUSE house(int n) const {
         std::string bytes = dir.read(HouseFile(n));
@@ -100,6 +93,15 @@ void ToTheAuthority(Session& door) {
     STEP(door, "[Q]uit to BBS.", "R");
     STEP(door, "[H]ousing authority.", "H");
     ASSERT_TRUE(door.wait_for(kAuthorityMenu)) << door.describe();
+}
+
+// The caller of Brakka at the counter, who rents type 0 changed by `change`.
+template <typename Change>
+std::unique_ptr<Session> RenterAtTheCounter(const AuthorityTown& town, Change change) {
+    town.give_house(kRenter, change);
+    auto door = town.call();
+    ToTheAuthority(*door);
+    return door;
 }
 
 // Back at the authority's menu once `message` has gone.
@@ -249,9 +251,7 @@ void RunErrands(const AuthorityTown& town, Session& door, std::span<const Errand
 
 TEST(AuthorityScenario, UpgradesRaiseTheRentAndDogsArePaidFor) {
     AuthorityTown town;
-    town.give_house(kRenter, [](HOUSE&) {});
-    auto door = town.call();
-    ToTheAuthority(*door);
+    auto door = RenterAtTheCounter(town, [](HOUSE&) {});
     STEP(*door, kAuthorityMenu, "U");
     ASSERT_TRUE(door->wait_for("Enter item number to add?")) << door->describe();
     for (const char* item : {"[1] Dead bolts.", "[5] Mote around house.", "Base defense: 50"})
@@ -278,13 +278,11 @@ TEST(AuthorityScenario, UpgradesRaiseTheRentAndDogsArePaidFor) {
 // it past, and the warrior is told why.
 TEST(AuthorityScenario, NumbersThatWouldPass32767AreRefused) {
     AuthorityTown town;
-    town.give_house(kRenter, [](HOUSE& house) {
+    auto door = RenterAtTheCounter(town, [](HOUSE& house) {
         house.rent = 32700;
         house.basedef = 32700;
         house.dogs = 32760;
     });
-    auto door = town.call();
-    ToTheAuthority(*door);
     const Errand errands[] = {
         {"U", "1Y", nullptr, 32710, 32710, 32760, 1000},
         {"U", "5Y", "The house's rent cannot rise past 32767: nothing was added.", 32710, 32710,
@@ -300,15 +298,13 @@ TEST(AuthorityScenario, NumbersThatWouldPass32767AreRefused) {
 // move into the new house, whose type, dogs, defence and combination are the new ones.
 TEST(AuthorityScenario, RentingAgainMovesTheOldHousesContents) {
     AuthorityTown town;
-    town.give_house(kRenter, [](HOUSE& house) {
+    auto door = RenterAtTheCounter(town, [](HOUSE& house) {
         house.coins = 700;
         house.rent = 500;
         std::strcpy(house.WP[3].weapon, "Axe");
         house.WP[3].weapond = 3;
         std::strcpy(house.AM[0].armour, "Chain Shirt");
     });
-    auto door = town.call();
-    ToTheAuthority(*door);
     for (const char* answer : {"N", "Y"}) {
         STEP(*door, kAuthorityMenu, "V");
         STEP(*door, "[S]top.", "C");
