@@ -43,22 +43,12 @@ int16_t AskCombination(char (&typed)[4]) {
     }
 }
 
-// The names of the items stored in a house's weapon or armour bins, "Axe, Dagger".
-template <typename Bin>
-std::string StoredNames(const Bin (&bins)[10], const char* (*name)(const Bin&)) {
-    std::string names;
-    for (const Bin& bin : bins) {
-        if (name(bin)[0] == '\0') continue;
-        if (!names.empty()) names += ", ";
-        names += ShownField(name(bin), sizeof WEAPON::weapon);
-    }
-    return names;
-}
-const char* WeaponName(const WEAPON& bin) {
-    return bin.weapon;
-}
-const char* ArmourName(const ARMOUR& bin) {
-    return bin.armour;
+// Adds the name of the item in a bin to a list such as "Axe, Dagger"; an empty bin adds
+// nothing.
+void AddStored(std::string& names, const char* name, size_t width) {
+    if (name[0] == '\0') return;
+    if (!names.empty()) names += ", ";
+    names += ShownField(name, width);
 }
 
 // What the house he rents now holds, and whether he wants it carried into the new one.
@@ -70,8 +60,9 @@ bool CarryOldHouse() {
     TDPrintf("\n\nYour %s still holds %lu coins.\n", ShownField(old.type, sizeof old.type).c_str(),
              static_cast<unsigned long>(old.coins));
     TDSetColor(7, 0);
-    std::string weapons = StoredNames(old.WP, WeaponName);
-    std::string armour = StoredNames(old.AM, ArmourName);
+    std::string weapons, armour;
+    for (const WEAPON& bin : old.WP) AddStored(weapons, bin.weapon, sizeof bin.weapon);
+    for (const ARMOUR& bin : old.AM) AddStored(armour, bin.armour, sizeof bin.armour);
     if (!weapons.empty()) TDPrintf("Weapons: %s\n", weapons.c_str());
     if (!armour.empty()) TDPrintf("Armour: %s\n", armour.c_str());
     TDSetColor(11, 0);
@@ -217,7 +208,7 @@ constexpr const char* kUpgradeItems[UPGRADE_COUNT] = {
     "4 Bars on windows.", "5 Mote around house.",
 };
 
-// Adds upgrade n to the house as it stands now. A house or a rent it would carry past
+// Adds the upgrade to the house as it stands now. A house or a rent it would carry past
 // its 16 bits is refused with the reason; nothing changes then, so nothing is written.
 void AddUpgradeNow(const Upgrade& upgrade) {
     UpgradeBar bar = UpgradeBar::NONE;
@@ -231,6 +222,7 @@ void AddUpgradeNow(const Upgrade& upgrade) {
     if (bar != UpgradeBar::NONE) Refused(BarText(bar));
 }
 
+// An upgrade is added only on Y; any other answer leaves the house untouched and unwritten.
 void UpgradeHouse() {
     HOUSE house{};
     if (!HouseRead(DMK.record, house)) return NoHouse("get upgrades");
@@ -251,7 +243,7 @@ void UpgradeHouse() {
     if (MenuKey() == 'Y') AddUpgradeNow(upgrade);
 }
 
-// n dogs bought from the purse and the kennel as they stand now.
+// `count` dogs bought with the purse and for the kennel as they stand now.
 void BuyDogsNow(int64_t count, int64_t price) {
     bool short_of_coins = false;
     bool kennel_full = false;
@@ -268,6 +260,8 @@ void BuyDogsNow(int64_t count, int64_t price) {
     if (kennel_full) Refused("Your house has no room for more than 32767 dogs.");
 }
 
+// The price is checked against the coins shown first, and again when paid; no dogs bought
+// is no change, and nothing is written.
 void BuyDogs() {
     HOUSE house{};
     if (!HouseRead(DMK.record, house)) return NoHouse("buy dogs");
