@@ -12,14 +12,9 @@
 #include "game/store/globals.h"
 #include "game/store/houses.h"
 #include "game/store/prices.h"
+#include "game/store/tenancy.h"
 
 namespace {
-
-// A combination as typed: 100 to 999, else 0.
-int16_t TypedCombination(const char* typed) {
-    int64_t number = TypedNumber(typed);
-    return number >= 100 && number <= 999 ? static_cast<int16_t>(number) : 0;
-}
 
 void NoHouse() {
     TDSetColor(2, 0);
