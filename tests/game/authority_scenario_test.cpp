@@ -358,7 +358,7 @@ TEST(AuthorityScenario, CoinsGoneWhileTypingBuyNothing) {
     AT_MENU(*door, "no house is rented");
     EXPECT_FALSE(town.dir.exists(HouseFile(kRenter)));
     EXPECT_EQ(+town.stored(kRenter).coins, 150u);
-    EXPECT_EQ(town.stored(kRenter).flags[FLAG_RENT], 0);
+    EXPECT_EQ(+town.stored(kRenter).flags[FLAG_RENT], 0);
 
     town.give_house(kRenter, [](HOUSE&) {});
     STEP(*door, kAuthorityMenu, "B");
@@ -370,7 +370,7 @@ TEST(AuthorityScenario, CoinsGoneWhileTypingBuyNothing) {
     door->type("3\r");
     STEP(*door, "You do not have enough coins!", " ");
     AT_MENU(*door, "How many dogs");
-    EXPECT_EQ(town.house(kRenter).dogs, 2);
+    EXPECT_EQ(+town.house(kRenter).dogs, 2);
     EXPECT_EQ(+town.stored(kRenter).coins, 100u);
     LeaveAndQuit(*door);
 }
