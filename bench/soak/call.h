@@ -71,8 +71,9 @@ class Call {
                 }
             }
             // A warrior beaten on another node learns it at the next pass of whatever
-            // place he is in, and his play ends there.
-            if (found < 0 && text.find(kSlain) != std::string::npos) slain = true;
+            // place he is in, and his play ends there, whatever else the screen shows
+            // (the key-wait after the news is no answer to go on with).
+            if (text.find(kSlain) != std::string::npos) slain = true;
             return found >= 0 || slain;
         };
         // In short slices, so a kill asked for meanwhile is carried out at once.
