@@ -107,6 +107,8 @@ play Resident(int record, const char* player, const char* name, bool today = fal
 
 TEST(GameFlow, NewCallerCreatesAWarrior) {
     Town town;
+    // A house left in the slot the newcomer takes belonged to somebody else.
+    town.dir.write("HS5.DAT", std::string(sizeof(HOUSE), '\0'));
     auto door = town.call("Test Caller");
     STEP(*door, "<move along>", " ");
     STEP(*door, "[Q]uit back to BBS.", "E");
@@ -120,6 +122,7 @@ TEST(GameFlow, NewCallerCreatesAWarrior) {
     STEP(*door, "Fellgard happenings from the Overlord Grimbold", " ");
     ASSERT_TRUE(door->wait_for("[Q]uit to BBS.")) << door->describe();
     EXPECT_EQ(town.dir.read("5.MUL"), "Brakka");
+    EXPECT_FALSE(town.dir.exists("HS5.DAT"));
     EXPECT_FALSE(door->screen().contains("[D]oor to Death Island."));
     QUIT(*door);
 
