@@ -36,6 +36,10 @@ inline const std::string kTown = "Cobbled streets\x01 Your command";
 inline const std::string kResidential = "Quiet lanes\x01 Your command";
 inline const std::string kWharf = "Gulls, tar\x01 Your command";
 inline const std::string kGate = "Three roads lead\x01 Your command";
+inline const std::string kAuthority = "Deeds, ledgers\x01 Your command";
+inline const std::string kHoods = "Rows of rented houses\x01 Your command";
+inline const std::string kHome = "Your own four walls\x01 Your command";
+inline const std::string kVisitHome = "[A]ttack owner.\x01your command?";
 // What a warrior dead for today is told before his call ends.
 inline const std::string kSlain = "You are dead.";
 
@@ -131,6 +135,10 @@ class Call {
             {kResidential, "R"},
             {kWharf, "R"},
             {kGate, "R"},
+            {kAuthority, "R"},
+            {kHoods, "R"},
+            {kHome, "R"},
+            {kVisitHome, "R"},
             {"your command?", "R"},  // a place with a built-in menu: its R goes back
             {"what's your move ?", "A"},
             {"Your command", "A"},  // a monster fight
