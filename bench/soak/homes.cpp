@@ -65,46 +65,16 @@ bool BinAction(Call& call, char key, int bin, const std::string& menu) {
 
 // Coins into the coin box (3) or out of it (6); true when the house said they moved.
 bool CoinAction(Call& call, char key, uint32_t amount, const std::string& menu) {
-    if (call.Press(std::string(1, key), {"Enter amount to", kMoveAlong}) != 0) return false;
+    int asked = call.Press(std::string(1, key), {"Enter amount to", kMoveAlong});
+    if (asked != 0) {
+        BackTo(call, asked, menu);
+        return false;
+    }
     int found = call.Press(
         std::to_string(amount) + "\r",
         {"coins stored.\x01" + kMoveAlong, "coins retrieved.\x01" + kMoveAlong, kMoveAlong});
     BackTo(call, 1, menu);
     return found == 0 || found == 1;
-}
-
-// A caller's random doing in a house: bins and coins either way.
-void RandomInside(Soak& soak, Call& call, const std::string& menu) {
-    char key = static_cast<char>('1' + soak.Random(6));
-    if (key == '3' || key == '6') {
-        if (CoinAction(call, key, 1 + static_cast<uint32_t>(soak.Random(40)), menu))
-            soak.Done(key == '3' ? "coins stored" : "coins taken");
-    } else if (BinAction(call, key, soak.Random(10), menu)) {
-        soak.Done(key < '3' ? "items stored" : "items taken");
-    }
-}
-
-// The visit's way in: house `n`, the right combination at the first or second try, or two
-// wrong ones and the dogs and the owner at home. True once inside.
-bool VisitInside(Soak& soak, Call& call, int n, bool right_first, bool right_second) {
-    call.Press("V", {"Enter house number to visit ->"});
-    int found = call.Press(std::to_string(n) + "\r", {"Enter a combination ->", kMoveAlong});
-    if (found != 0) {
-        BackTo(call, found, kHoods);
-        return false;
-    }
-    found = call.Press((right_first ? Combo(n) : WrongCombo(n)) + "\r",
-                       {kVisitHome, "Enter a combination ->"});
-    if (found == 1) {
-        // The second try; after a wrong one the dogs come, then the owner if at home.
-        if (right_second) {
-            found = call.Press(Combo(n) + "\r", {kVisitHome});
-        } else {
-            found = call.Until(WrongCombo(n) + "\r", kVisitHome) ? 0 : -1;
-            if (found == 0) soak.Done("dogs met");
-        }
-    }
-    return found == 0;
 }
 
 // A bin of `bins` that is empty (`full` false) or holds something (`full` true); -1 none.
@@ -122,6 +92,65 @@ const char* WeaponName(const WEAPON& bin) {
 }
 const char* ArmourName(const ARMOUR& bin) {
     return bin.armour;
+}
+
+// A weapon out of house `n`, from a bin that held one a moment ago: a caller is never
+// left without one (two warriors who cannot hurt each other fight an arena challenge
+// without end). True when he took it.
+bool TakeWeapon(Soak& soak, Call& call, int n, const std::string& menu) {
+    HOUSE house{};
+    int bin = House(n, house) ? BinThat(soak, house.WP, true, WeaponName) : -1;
+    return bin >= 0 && BinAction(call, '4', bin, menu);
+}
+
+// A caller's random doing in house `n`: armour and coins either way, a weapon taken, or
+// his own stored and one taken back at once.
+void RandomInside(Soak& soak, Call& call, int n, const std::string& menu) {
+    char key = static_cast<char>('1' + soak.Random(6));
+    if (key == '3' || key == '6') {
+        if (CoinAction(call, key, 1 + static_cast<uint32_t>(soak.Random(40)), menu))
+            soak.Done(key == '3' ? "coins stored" : "coins taken");
+    } else if (key == '2' || key == '5') {
+        if (BinAction(call, key, soak.Random(10), menu))
+            soak.Done(key == '2' ? "items stored" : "items taken");
+    } else if (key == '1' && BinAction(call, key, soak.Random(10), menu)) {
+        soak.Done("items stored");
+        if (TakeWeapon(soak, call, n, menu)) soak.Done("items taken");
+    } else if (key == '4' && TakeWeapon(soak, call, n, menu)) {
+        soak.Done("items taken");
+    }
+}
+
+// After the second wrong try: the dogs, one fight each, and the owner if he is at home,
+// until the house opens (true), or the visit ends back in the neighbourhood (he ran or
+// lost) or with his day (he died).
+bool PastTheDogs(Call& call, const std::string& keys) {
+    return call.UntilAny(keys, {kVisitHome, kHoods}) == 0;
+}
+
+// The visit's way in: house `n`, the right combination at the first or second try, or two
+// wrong ones and the dogs and the owner at home. True once inside.
+bool VisitInside(Soak& soak, Call& call, int n, bool right_first, bool right_second) {
+    call.Press("V", {"Enter house number to visit ->"});
+    int found = call.Press(std::to_string(n) + "\r", {"Enter a combination ->", kMoveAlong});
+    if (found != 0) {
+        BackTo(call, found, kHoods);
+        return false;
+    }
+    found = call.Press((right_first ? Combo(n) : WrongCombo(n)) + "\r",
+                       {kVisitHome, "Enter a combination ->"});
+    if (found == 1) {
+        // The second try; after a wrong one the dogs come, then the owner if at home.
+        if (right_second) {
+            found = call.Press(Combo(n) + "\r", {kVisitHome});
+        } else if (PastTheDogs(call, WrongCombo(n) + "\r")) {
+            soak.Done("ways in past the dogs");
+            found = 0;
+        } else {
+            found = -1;
+        }
+    }
+    return found == 0;
 }
 
 // A trader inside trader house `n` (his own or another's): he leaves what he carries in
@@ -289,7 +318,17 @@ void AtHome(Soak& soak, Call& call, const Warrior& me) {
     if (IntoDistrict(call, 'N', kHoods)) {
         int found = call.Press("E", {kHome, kMoveAlong});
         if (found == 0) {
-            switch (soak.Random(4)) {
+            switch (soak.Random(5)) {
+                case 4:
+                    // Now and then the night at home, which ends the call; his next call
+                    // wakes him here, and until then visitors who fail at the door meet him.
+                    if (soak.Random(3) == 0 &&
+                        call.Press("S", {"You want to stay here for the night?"}) == 0) {
+                        call.TypeAndEnd("Y");
+                        soak.Done("nights at home");
+                        return;
+                    }
+                    break;
                 case 0:
                     if (call.Press("C", {"Enter a new combination->"}) == 0 &&
                         BackTo(call, call.Press(Combo(me.record) + "\r", {kHome, kMoveAlong}),
@@ -301,7 +340,7 @@ void AtHome(Soak& soak, Call& call, const Warrior& me) {
                         soak.Done("house stats");
                     break;
                 default:
-                    RandomInside(soak, call, kHome);
+                    RandomInside(soak, call, me.record, kHome);
                     break;
             }
             found = call.Press("R", {kHoods});
@@ -326,7 +365,7 @@ void VisitNeighbour(Soak& soak, Call& call, const Warrior& me) {
             if (soak.Random(6) == 0) {
                 BackTo(call, call.Press("A", {kVisitHome, kMoveAlong}), kVisitHome);
             } else {
-                RandomInside(soak, call, kVisitHome);
+                RandomInside(soak, call, n, kVisitHome);
             }
         }
     }

@@ -41,6 +41,7 @@
 #include "bench/soak/soak.h"
 #include "game/store/records.h"
 #include "game/store/roster.h"
+#include "game/store/share.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 #include "tools/usage.h"
@@ -117,6 +118,8 @@ void Seed(Soak& soak, const std::string& user, const std::string& name, uint32_t
 int MakeResidents(Soak& soak) {
     crowd::MakeTown(soak.dir);
     if (chdir(soak.dir.path().c_str()) != 0) std::exit(1);
+    // The soak's own reads wait for the nodes like any node, without counting down aloud.
+    share_hooks.notice = [](const char*) {};
     for (int t = 0; t < kTraders; ++t)
         Seed(soak, "Soak Trader " + std::to_string(t + 1), std::string("T") + char('a' + t),
              kTraderCoins - kTraderBankFloor, kTraderBankFloor, true);
