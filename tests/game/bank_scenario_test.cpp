@@ -69,11 +69,7 @@ struct BankTown {
 
     // Another node's change to resident n's stored record, made from the game directory.
     void change(int n, const std::function<bool(play&)>& what) const {
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
-        RosterUpdate(n, what);
-        ASSERT_EQ(chdir(cwd), 0);
+        ChangeStoredRecord(dir, n, what);
     }
 
     play stored(int n) const { return StoredRecord(dir, n); }

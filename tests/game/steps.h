@@ -1,12 +1,15 @@
 // Steps of a caller through the game's screens, for scenario tests with the real dmk2.
 #pragma once
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +65,17 @@ inline play StoredRecord(const harness::GameDir& dir, int n) {
     size_t at = static_cast<size_t>(n) * sizeof p;
     if (n >= 0 && bytes.size() >= at + sizeof p) std::memcpy(&p, &bytes[at], sizeof p);
     return p;
+}
+
+// Another node's change to resident n's stored record, made from the game directory under
+// the roster's hold, as the game makes it.
+inline void ChangeStoredRecord(const harness::GameDir& dir, int n,
+                               const std::function<bool(play&)>& what) {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    RosterUpdate(n, what);
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 // Dates a record's last write `days` days back: a warrior last seen yesterday starts a new
