@@ -9,14 +9,18 @@
 
 namespace soaking {
 
-std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle) {
+const Warrior& Another(Soak& soak, const Warrior& me, bool trader, bool idle) {
     std::lock_guard<std::mutex> hold(soak.lock);
     for (int tries = 0;; ++tries) {
         const Warrior& other = soak.warriors[soak.rng() % soak.warriors.size()];
         if (other.record != me.record && other.trader == trader &&
             (!idle || !other.busy || tries > 1000))
-            return other.name;
+            return other;
     }
+}
+
+std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle) {
+    return Another(soak, me, trader, idle).name;
 }
 
 void Stats(Soak&, Call& call, const Warrior&) {

@@ -153,6 +153,11 @@ bool VisitInside(Soak& soak, Call& call, int n, bool right_first, bool right_sec
     return found == 0;
 }
 
+// From 1 to `coins` coins, and no more than 100.
+uint32_t SomeOf(Soak& soak, uint32_t coins) {
+    return 1 + static_cast<uint32_t>(soak.Random(static_cast<int>(std::min<uint32_t>(coins, 100))));
+}
+
 // A trader inside trader house `n` (his own or another's): he leaves what he carries in
 // an empty bin, takes a stored item when his hands are empty (so that nothing he carries
 // is lost), or moves some coins, each as the house and his record stand just now.
@@ -174,38 +179,13 @@ void TraderInside(Soak& soak, Call& call, const Warrior& me, int n, const std::s
             break;
         case 2:
         case 3:
-            if (self.coins > 0 && CoinAction(call, '3',
-                                             1 + static_cast<uint32_t>(soak.Random(static_cast<int>(
-                                                     std::min<uint32_t>(self.coins, 100)))),
-                                             menu))
+            if (self.coins > 0 && CoinAction(call, '3', SomeOf(soak, self.coins), menu))
                 soak.Done("trader coins stored");
             break;
         default:
-            if (house.coins > 0 &&
-                CoinAction(call, '6',
-                           1 + static_cast<uint32_t>(soak.Random(
-                                   static_cast<int>(std::min<uint32_t>(house.coins, 100)))),
-                           menu))
+            if (house.coins > 0 && CoinAction(call, '6', SomeOf(soak, house.coins), menu))
                 soak.Done("trader coins taken");
             break;
-    }
-}
-
-// Another trader's record number.
-int OtherTrader(Soak& soak, const Warrior& me) {
-    std::lock_guard<std::mutex> hold(soak.lock);
-    for (;;) {
-        const Warrior& other = soak.warriors[soak.rng() % soak.warriors.size()];
-        if (other.trader && other.record != me.record) return other.record;
-    }
-}
-
-// Any caller's record number but one's own: he may have no house at all.
-int OtherCaller(Soak& soak, const Warrior& me) {
-    std::lock_guard<std::mutex> hold(soak.lock);
-    for (;;) {
-        const Warrior& other = soak.warriors[soak.rng() % soak.warriors.size()];
-        if (!other.trader && other.record != me.record) return other.record;
     }
 }
 
@@ -359,7 +339,8 @@ void ListHouses(Soak& soak, Call& call, const Warrior&) {
 
 void VisitNeighbour(Soak& soak, Call& call, const Warrior& me) {
     if (IntoDistrict(call, 'N', kHoods)) {
-        int n = OtherCaller(soak, me);
+        // Any caller but himself: he may have no house at all.
+        int n = Another(soak, me, false).record;
         if (VisitInside(soak, call, n, soak.Random(2) == 0, soak.Random(2) == 0)) {
             soak.Done("houses entered");
             if (soak.Random(6) == 0) {
@@ -384,7 +365,7 @@ void TraderAtHome(Soak& soak, Call& call, const Warrior& me) {
 
 void TraderVisit(Soak& soak, Call& call, const Warrior& me) {
     if (IntoDistrict(call, 'N', kHoods)) {
-        int n = OtherTrader(soak, me);
+        int n = Another(soak, me, true).record;
         // The traders' houses have no dogs and nobody at home: the wrong combinations
         // twice let a trader in as well.
         if (VisitInside(soak, call, n, soak.Random(3) != 0, soak.Random(3) != 0)) {

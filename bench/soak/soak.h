@@ -105,11 +105,14 @@ struct Action {
     void (*run)(Soak& soak, Call& call, const Warrior& me);
 };
 
-// What callers do in town (actions.cpp); traders only bank, transfer and look at their stats.
+// What callers do in town (actions.cpp); traders only bank, transfer, look at their stats
+// and keep coins and gear in their houses and each other's (homes.cpp).
 extern const std::vector<Action> kCallerActions;
 extern const std::vector<Action> kTraderActions;
 
-// Another warrior of the same kind (trader or not); `idle`: one who is not on line.
+// Another warrior of the kind asked for (trader or not), or his name; `idle`: one who is
+// not on line.
+const Warrior& Another(Soak& soak, const Warrior& me, bool trader, bool idle = false);
 std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle = false);
 
 // The homes (homes.cpp): the callers' and the traders' doings with houses, and the soak's
