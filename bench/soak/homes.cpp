@@ -296,8 +296,7 @@ void BuyDogs(Soak& soak, Call& call, const Warrior&) {
 
 void AtHome(Soak& soak, Call& call, const Warrior& me) {
     if (IntoDistrict(call, 'N', kHoods)) {
-        int found = call.Press("E", {kHome, kMoveAlong});
-        if (found == 0) {
+        if (call.Press("E", {kHome, kMoveAlong}) == 0) {
             switch (soak.Random(5)) {
                 case 4:
                     // Now and then the night at home, which ends the call; his next call
@@ -323,10 +322,9 @@ void AtHome(Soak& soak, Call& call, const Warrior& me) {
                     RandomInside(soak, call, me.record, kHome);
                     break;
             }
-            found = call.Press("R", {kHoods});
         }
-        if (found == 1) BackTo(call, found, kHoods);
     }
+    // Out of the house, or past the key-wait of a warrior who has none, and back to town.
     call.UntilTown("R");
 }
 
@@ -344,7 +342,8 @@ void VisitNeighbour(Soak& soak, Call& call, const Warrior& me) {
         if (VisitInside(soak, call, n, soak.Random(2) == 0, soak.Random(2) == 0)) {
             soak.Done("houses entered");
             if (soak.Random(6) == 0) {
-                BackTo(call, call.Press("A", {kVisitHome, kMoveAlong}), kVisitHome);
+                // The owner, if he is at home, fights; the visit goes on afterwards.
+                if (call.Until("A", kVisitHome)) soak.Done("owners attacked");
             } else {
                 RandomInside(soak, call, n, kVisitHome);
             }
@@ -357,8 +356,8 @@ void VisitNeighbour(Soak& soak, Call& call, const Warrior& me) {
 
 void TraderAtHome(Soak& soak, Call& call, const Warrior& me) {
     if (IntoDistrict(call, 'N', kHoods)) {
-        int found = call.Press("E", {kHome, kMoveAlong});
-        if (found == 0) TraderInside(soak, call, me, me.record, kHome);
+        if (call.Press("E", {kHome, kMoveAlong}) == 0)
+            TraderInside(soak, call, me, me.record, kHome);
     }
     call.UntilTown("R");
 }
