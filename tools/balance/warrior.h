@@ -34,7 +34,7 @@ struct Life {
     std::array<int, LEVEL_COUNT> deaths_at{};    // of those, the days that ended in a death
     int days = 0;                                // days played, up to the day the top level was won
     int deaths = 0;                              // of those, the days that ended in a death
-    // With renting: the days begun at each level in each house type (none: not counted),
+    // With renting: of the days begun at each level, those he ended in each house type,
     // the rent the upkeep took at each level, the coins his fights brought at each level,
     // the houses rented and the foreclosures.
     std::array<std::array<int, HOUSE_TYPE_COUNT>, LEVEL_COUNT> house_days{};
