@@ -124,6 +124,19 @@ long HouseNumberOf(const std::string& file) {
     return std::stol(digits);
 }
 
+// How many times `text` stands in the residents' mailboxes.
+int Notices(Soak& soak, const std::vector<play>& roster, const std::string& text) {
+    int count = 0;
+    for (size_t n = 0; n < roster.size(); ++n) {
+        std::string box = MailboxName(static_cast<int32_t>(n));
+        if (!soak.dir.exists(box)) continue;
+        std::string mail = soak.dir.read(box);
+        for (size_t at = mail.find(text); at != std::string::npos; at = mail.find(text, at + 1))
+            count++;
+    }
+    return count;
+}
+
 }  // namespace
 
 // Every house file whole and owned by a resident, no move left undone, and no piece of
@@ -160,8 +173,11 @@ void CheckHouses(Soak& soak, const std::vector<play>& roster, std::string& found
         if (count > 0) kept++;
         if (count > 1) soak.Fault(item + " is held " + std::to_string(count) + " times");
     }
-    found = std::to_string(files) + " house files; " + std::to_string(kept) + " of " +
-            std::to_string(soak.marked.size()) + " marked pieces of gear still held";
+    found = std::to_string(files) + " house files, " + std::to_string(kept) + " of " +
+            std::to_string(soak.marked.size()) + " marked pieces of gear still held, " +
+            std::to_string(Notices(soak, roster, "foreclosed upon")) + " foreclosure and " +
+            std::to_string(Notices(soak, roster, "visited your home!")) +
+            " visit notices left in the mailboxes";
 }
 
 void CheckMailboxes(Soak& soak, const std::vector<play>& roster) {
