@@ -28,6 +28,7 @@
 #include "game/core/play.h"
 #include "game/core/sharedoor.h"
 #include "game/core/status.h"
+#include "game/housing/housing.h"
 #include "game/mail/mail.h"
 #include "game/store/globals.h"
 #include "game/store/houses.h"
@@ -105,10 +106,12 @@ void AnnounceMail() {
     if (MenuKey() == 'R') MailRead();
 }
 
-// A warrior who stayed the night at home is no longer there once he wakes; a warrior
-// whose node died while he was at home wakes the same way.
-void WakeAtHome() {
+// The at-home mark lasts the night: the warrior's next call clears it wherever he wakes,
+// so neither one whose node died while he was at home nor one beaten in his bed by a
+// visitor (who wakes in the town) is taken for a sleeper at home afterwards.
+void LeaveHome() {
     HouseAmend(DMK.record, [](HOUSE& house) {
+        if (house.flags[HOUSE_AT_HOME] == 0) return false;
         house.flags[HOUSE_AT_HOME] = 0;
         return true;
     });
@@ -124,7 +127,13 @@ void WakeAtInn() {
 }
 
 void WakeUp() {
-    if (PlaceOf(DMK) == Place::HOME) WakeAtHome();
+    LeaveHome();
+    if (PlaceOf(DMK) == Place::HOME) {
+        // He wakes in his house, and heads for town from there; a warrior who lost his
+        // house is told so by the house itself. Another night at home ends the call.
+        house();
+        if (DONE) return;
+    }
     // A warrior who woke in his room has been told so, and heads for town from the inn.
     if (PlaceOf(DMK) == Place::INN) return WakeAtInn();
     if (PlaceOf(DMK) != Place::TOWN) {

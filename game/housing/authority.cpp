@@ -36,8 +36,7 @@ int16_t AskCombination(char (&typed)[4]) {
         TDSetColor(15, 0);
         typed[0] = '\0';
         TDGets(typed, sizeof typed);
-        int64_t combo = TypedNumber(typed);
-        if (combo >= 100 && combo <= 999) return static_cast<int16_t>(combo);
+        if (int16_t combo = TypedCombination(typed)) return combo;
         TDSetColor(10, 0);
         TDPuts("\nYou combination must be between 100 and 999.\n");
     }

@@ -65,3 +65,8 @@ void CarryContents(const HOUSE& old, HOUSE& fresh) {
         if (old.AM[bin].armour[0] != '\0') fresh.AM[bin] = old.AM[bin];
     }
 }
+
+int16_t TypedCombination(const char* typed) {
+    int64_t number = TypedNumber(typed);
+    return number >= 100 && number <= 999 ? static_cast<int16_t>(number) : 0;
+}

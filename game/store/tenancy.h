@@ -49,3 +49,6 @@ bool HouseHoldsAnything(const HOUSE& house);
 // as a purse gains them (PurseAfter: never past TOWN_CEILING), each stored item into the
 // bin of the same number of the new house, whose bins are empty.
 void CarryContents(const HOUSE& old, HOUSE& fresh);
+
+// A door combination as typed: 100 to 999, else 0.
+int16_t TypedCombination(const char* typed);

@@ -164,17 +164,17 @@ TEST(AuthorityScenario, TypesShowRoundAndRoundAndARentTakesTheDeposit) {
     AT_MENU(*door, "Don't forget it!");
 
     HOUSE house = town.house(kRenter);
-    EXPECT_EQ(house.owner, kRenter);
+    EXPECT_EQ(+house.owner, kRenter);
     EXPECT_STREQ(house.name, "Brakka");
     EXPECT_STREQ(house.type, "Stone Cottage");
-    EXPECT_EQ(house.rent, 100);
-    EXPECT_EQ(house.combo, 512);
-    EXPECT_EQ(house.dogs, 2);
-    EXPECT_EQ(house.basedef, 50);
+    EXPECT_EQ(+house.rent, 100);
+    EXPECT_EQ(+house.combo, 512);
+    EXPECT_EQ(+house.dogs, 2);
+    EXPECT_EQ(+house.basedef, 50);
     EXPECT_EQ(+house.coins, 0u);
     play renter = town.stored(kRenter);
     EXPECT_EQ(+renter.coins, 800u);
-    EXPECT_EQ(renter.flags[FLAG_RENT], 100);
+    EXPECT_EQ(+renter.flags[FLAG_RENT], 100);
     EXPECT_STREQ(renter.where, "Housing Authority");
     LeaveAndQuit(*door);
 }
@@ -241,10 +241,10 @@ void RunErrands(const AuthorityTown& town, Session& door, std::span<const Errand
         BACK_AT(door, question, kAuthorityMenu);
         HOUSE house = town.house(kRenter);
         play renter = town.stored(kRenter);
-        EXPECT_EQ(house.rent, errand.rent);
-        EXPECT_EQ(renter.flags[FLAG_RENT], errand.rent);
-        EXPECT_EQ(house.basedef, errand.basedef);
-        EXPECT_EQ(house.dogs, errand.dogs);
+        EXPECT_EQ(+house.rent, errand.rent);
+        EXPECT_EQ(+renter.flags[FLAG_RENT], errand.rent);
+        EXPECT_EQ(+house.basedef, errand.basedef);
+        EXPECT_EQ(+house.dogs, errand.dogs);
         EXPECT_EQ(+renter.coins, errand.coins);
     }
 }
@@ -326,16 +326,16 @@ TEST(AuthorityScenario, RentingAgainMovesTheOldHousesContents) {
     AT_MENU(*door, "Don't forget it!");
     HOUSE house = town.house(kRenter);
     EXPECT_STREQ(house.type, "Tower Loft");
-    EXPECT_EQ(house.rent, 30);
-    EXPECT_EQ(house.dogs, 4);
-    EXPECT_EQ(house.basedef, 60);
+    EXPECT_EQ(+house.rent, 30);
+    EXPECT_EQ(+house.dogs, 4);
+    EXPECT_EQ(+house.basedef, 60);
     EXPECT_EQ(+house.coins, 700u);
     EXPECT_STREQ(house.WP[3].weapon, "Axe");
-    EXPECT_EQ(house.WP[3].weapond, 3);
+    EXPECT_EQ(+house.WP[3].weapond, 3);
     EXPECT_STREQ(house.AM[0].armour, "Chain Shirt");
     play renter = town.stored(kRenter);
     EXPECT_EQ(+renter.coins, 940u);
-    EXPECT_EQ(renter.flags[FLAG_RENT], 30);
+    EXPECT_EQ(+renter.flags[FLAG_RENT], 30);
     LeaveAndQuit(*door);
 }
 

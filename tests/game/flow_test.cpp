@@ -341,7 +341,7 @@ TEST(GameFlow, WakingAtTheInnFreesHisRoomsAndEntersTheInn) {
     QUIT(*door);
 }
 
-TEST(GameFlow, WakingAtHomeLeavesTheHouse) {
+TEST(GameFlow, WakingAtHomeOpensTheHouseNoLongerMarkedAtHome) {
     Town town;
     play warrior = Resident(5, "Test Caller", "Brakka");
     strcpy(warrior.where, "Home");
@@ -353,13 +353,27 @@ TEST(GameFlow, WakingAtHomeLeavesTheHouse) {
     town.dir.write("HS5.DAT", &house, sizeof house);
     auto door = town.call("Test Caller");
     ENTER_TOWN(*door);
-    STEP(*door, "Brakka, you wake up the Home,", " ");
+    ASSERT_TRUE(door->wait_for("[C]hange combination.")) << door->describe();
     std::string bytes = town.dir.read("HS5.DAT");
     ASSERT_EQ(bytes.size(), sizeof(HOUSE));
     HOUSE after{};
     memcpy(&after, bytes.data(), sizeof after);
     EXPECT_EQ(+after.flags[0], 0);
     EXPECT_EQ(+after.coins, 77u);
+    STEP(*door, "[C]hange combination.", "R");
+    QUIT(*door);
+}
+
+// A warrior who wakes at home after losing his house is told so, and heads for town.
+TEST(GameFlow, WakingAtHomeWithoutAHouseHeadsForTown) {
+    Town town;
+    play warrior = Resident(5, "Test Caller", "Brakka");
+    strcpy(warrior.where, "Home");
+    town.add(warrior);
+    auto door = town.call("Test Caller");
+    ENTER_TOWN(*door);
+    STEP(*door, "You do not have a house. Go to the Housing Authority.", " ");
+    STEP(*door, "Brakka, you wake up the Home,", " ");
     QUIT(*door);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -24,8 +25,8 @@ TEST(Tenancy, ViewingSkipsEmptySlotsAndWrapsRound) {
 
 TEST(Tenancy, AnUpgradeThatWouldPassTheFieldsIsBarredAndOneThatFitsAddsUp) {
     const Upgrade moat = UPGRADES[4];
-    EXPECT_EQ(moat.rent, 200);
-    EXPECT_EQ(moat.defence, 150);
+    EXPECT_EQ(+moat.rent, 200);
+    EXPECT_EQ(+moat.defence, 150);
     const struct {
         int16_t rent, own_rent, basedef;
         UpgradeBar bar;
@@ -51,9 +52,9 @@ TEST(Tenancy, AnUpgradeThatWouldPassTheFieldsIsBarredAndOneThatFitsAddsUp) {
     warrior.flags[FLAG_RENT] = 100;
     AddUpgrade(house, warrior, moat);
     AddUpgrade(house, warrior, moat);
-    EXPECT_EQ(house.rent, 500);
-    EXPECT_EQ(house.basedef, 350);
-    EXPECT_EQ(warrior.flags[FLAG_RENT], 500);
+    EXPECT_EQ(+house.rent, 500);
+    EXPECT_EQ(+house.basedef, 350);
+    EXPECT_EQ(+warrior.flags[FLAG_RENT], 500);
 }
 
 TEST(Tenancy, DogsArePricedIn64BitsAndTheKennelStopsAt32767) {
@@ -92,13 +93,13 @@ TEST(Tenancy, RentingAgainCarriesTheOldHousesCoinsAndBinsAcross) {
     CarryContents(old, fresh);
     EXPECT_EQ(+fresh.coins, TOWN_CEILING);
     EXPECT_STREQ(fresh.WP[2].weapon, "Axe");
-    EXPECT_EQ(fresh.WP[2].weapons, 8);
+    EXPECT_EQ(+fresh.WP[2].weapons, 8);
     EXPECT_STREQ(fresh.AM[9].armour, "Chain Shirt");
-    EXPECT_EQ(fresh.AM[9].armourd, 4);
+    EXPECT_EQ(+fresh.AM[9].armourd, 4);
     EXPECT_EQ(fresh.WP[0].weapon[0], '\0');
-    EXPECT_EQ(fresh.rent, 50);
-    EXPECT_EQ(fresh.dogs, 1);
-    EXPECT_EQ(fresh.combo, 321);
+    EXPECT_EQ(+fresh.rent, 50);
+    EXPECT_EQ(+fresh.dogs, 1);
+    EXPECT_EQ(+fresh.combo, 321);
 
     HOUSE coins_only{};
     coins_only.coins = 1;
@@ -106,3 +107,11 @@ TEST(Tenancy, RentingAgainCarriesTheOldHousesCoinsAndBinsAcross) {
 }
 
 }  // namespace
+
+TEST(Tenancy, ACombinationIsAWholeNumberFrom100To999) {
+    const std::pair<const char*, int> cases[] = {
+        {"512", 512}, {"100", 100}, {"999", 999}, {"99", 0}, {"1000", 0},
+        {"-512", 0},  {"", 0},      {"abc", 0},   {"7x", 0}, {" 345", 345},
+    };
+    for (const auto& [typed, combo] : cases) EXPECT_EQ(TypedCombination(typed), combo) << typed;
+}

@@ -339,7 +339,7 @@ TEST(WorldScreens, BackgroundsLeaveFreeEveryPlaceTheGameWritesAt) {
 
 TEST(WorldScreens, WelcomeAndMenusLeaveRoomForThePromptBelowThem) {
     for (const char* file : {"WELCOME.DSP", "NEWUSER.TXT", "MAIN1.ANS", "MAIN2.ANS", "GATE.ANS",
-                             "WHARF.ANS", "RESID.ANS", "HAUTH.ANS"}) {
+                             "WHARF.ANS", "RESID.ANS", "HAUTH.ANS", "HOODS.ANS", "HOME.ANS"}) {
         harness::Screen screen;
         std::string name = file;
         // The new warrior's text lies under the game's title line and an empty line.
