@@ -1,4 +1,5 @@
 // What callers do in town; each starts and ends at the town's menu.
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -8,14 +9,18 @@
 
 namespace soaking {
 
-std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle) {
+const Warrior& Another(Soak& soak, const Warrior& me, bool trader, bool idle) {
     std::lock_guard<std::mutex> hold(soak.lock);
     for (int tries = 0;; ++tries) {
         const Warrior& other = soak.warriors[soak.rng() % soak.warriors.size()];
         if (other.record != me.record && other.trader == trader &&
             (!idle || !other.busy || tries > 1000))
-            return other.name;
+            return other;
     }
+}
+
+std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle) {
+    return Another(soak, me, trader, idle).name;
 }
 
 void Stats(Soak&, Call& call, const Warrior&) {
@@ -71,10 +76,16 @@ void TraderDeposit(Soak& soak, Call& call, const Warrior&) {
     AtTheBank(call, 'D', "how much do you want to deposit (1=All) ?", amount);
 }
 
+// A trader sends a few of his banked coins to another, keeping kTraderBankFloor: only
+// his own node takes coins out of his account, so what it holds now he still has then.
 void TraderTransfer(Soak& soak, Call& call, const Warrior& me) {
+    uint32_t banked = Resident(me.record).coinbank;
+    uint32_t amount = 2 + static_cast<uint32_t>(soak.Random(3));
+    if (banked < kTraderBankFloor + 2) return;
+    amount = std::min(amount, banked - kTraderBankFloor);
     call.Press("B", {"[T]ransfer coins."});
     call.Press("T", {"how much do you want to transfer (1=ALL) ?"});
-    int found = call.Press(std::to_string(2 + soak.Random(3)) + "\r",
+    int found = call.Press(std::to_string(amount) + "\r",
                            {"[T]ransfer coins.", "<move along>", "And to whom do you wish"});
     if (found == 2 && call.Press(SomeoneElse(soak, me, true) + "\r",
                                  {"[T]ransfer coins.", "You want to tranfer"}) == 1) {
@@ -198,13 +209,21 @@ const std::vector<Action> kCallerActions = {
     {"arena visits", AcceptChallenge},
     {"arena visits", Wager},
     {"tavern visits", Talk},
+    {"authority visits", RentHouse},
+    {"authority visits", Upgrade},
+    {"authority visits", BuyDogs},
+    {"home visits", AtHome},
+    {"home visits", AtHome},
+    {"neighbourhood visits", ListHouses},
+    {"neighbourhood visits", VisitNeighbour},
+    {"neighbourhood visits", VisitNeighbour},
 };
 
 const std::vector<Action> kTraderActions = {
-    {"trader deposits", TraderDeposit},
-    {"trader bank visits", TraderTransfer},
-    {"trader bank visits", TraderTransfer},
-    {"stats", Stats},
+    {"trader deposits", TraderDeposit},       {"trader bank visits", TraderTransfer},
+    {"trader bank visits", TraderTransfer},   {"stats", Stats},
+    {"trader home visits", TraderAtHome},     {"trader home visits", TraderAtHome},
+    {"trader neighbour visits", TraderVisit}, {"trader neighbour visits", TraderVisit},
 };
 
 }  // namespace soaking

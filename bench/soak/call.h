@@ -36,6 +36,10 @@ inline const std::string kTown = "Cobbled streets\x01 Your command";
 inline const std::string kResidential = "Quiet lanes\x01 Your command";
 inline const std::string kWharf = "Gulls, tar\x01 Your command";
 inline const std::string kGate = "Three roads lead\x01 Your command";
+inline const std::string kAuthority = "Deeds, ledgers\x01 Your command";
+inline const std::string kHoods = "Rows of rented houses\x01 Your command";
+inline const std::string kHome = "Your own four walls\x01 Your command";
+inline const std::string kVisitHome = "[A]ttack owner.\x01your command?";
 // What a warrior dead for today is told before his call ends.
 inline const std::string kSlain = "You are dead.";
 
@@ -105,13 +109,22 @@ class Call {
         return found;
     }
 
+    // Types the keys that end the play by the caller's own choice (a night at home): the
+    // node then ends by itself, with nothing more to answer.
+    void TypeAndEnd(const std::string& keys) {
+        if (!Alive()) return;
+        door_.type(keys);
+        ended_ = true;
+    }
+
     // Still in the game: not killed, not stuck, and the play has not ended.
     bool Alive() const { return failure_.empty() && !killed_ && !ended_; }
 
-    // Answers whatever stands between here and `stop`: key-waits, questions, a fight, the
-    // menus of the places on the way back to town. False when the play
-    // ended (the warrior is dead for today) or the node is gone.
-    bool Until(const std::string& keys, const std::string& stop) {
+    // Answers whatever stands between here and one of `stops`: key-waits, questions, a
+    // fight, the menus of the places on the way back to town. The index of the stop
+    // reached, or -1 when the play ended (the warrior is dead for today) or the node is
+    // gone.
+    int UntilAny(const std::string& keys, const std::vector<std::string>& stops) {
         struct Reply {
             std::string seen, keys;
         };
@@ -132,25 +145,33 @@ class Call {
             {kResidential, "R"},
             {kWharf, "R"},
             {kGate, "R"},
+            {kAuthority, "R"},
+            {kHoods, "R"},
+            {kHome, "R"},
+            {kVisitHome, "R"},
             {"your command?", "R"},  // a place with a built-in menu: its R goes back
             {"what's your move ?", "A"},
             {"Your command", "A"},  // a monster fight
             {"(Esc to Send)", "\x1b"},
         };
-        std::vector<std::string> answers = {stop};
+        const int first = static_cast<int>(stops.size());  // the replies' answers follow
+        std::vector<std::string> answers = stops;
         for (const Reply& reply : replies) answers.push_back(reply.seen);
         int found = Press(keys, answers);
         // A fight is fought blow by blow; one that nobody can win (two warriors who cannot
         // hurt each other) is left by running after 400 exchanges.
         int exchanges = 0;
-        for (int step = 0; step < 1000 && found >= 3; ++step) {
-            std::string reply = replies[static_cast<size_t>(found - 1)].keys;
+        for (int step = 0; step < 1000 && found >= first + 2; ++step) {
+            std::string reply = replies[static_cast<size_t>(found - first)].keys;
             if (reply == "A" && ++exchanges > 400) reply = "R";
             found = Press(reply, answers);
         }
-        if (found == 1) door_.type(" ");  // the key-wait before the call ends
-        if (found == 1 || found == 2) ended_ = true;
-        return found == 0;
+        if (found == first) door_.type(" ");  // the key-wait before the call ends
+        if (found == first || found == first + 1) ended_ = true;
+        return found >= 0 && found < first ? found : -1;
+    }
+    bool Until(const std::string& keys, const std::string& stop) {
+        return UntilAny(keys, {stop}) == 0;
     }
     bool UntilTown(const std::string& keys) { return Until(keys, kTown); }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "bench/soak/soak.h"
 #include "game/mail/mail.h"
+#include "game/store/houses.h"
+#include "game/store/roster.h"
 
 namespace soaking {
 
@@ -71,14 +75,109 @@ void CheckUpkeeps(Soak& soak, const play& banker, int& upkeeps) {
                    std::to_string(most) + " days of upkeep");
 }
 
-void CheckTraders(Soak& soak, const std::vector<play>& roster, uint64_t& held) {
-    held = 0;
-    for (const Warrior& w : soak.warriors)
-        if (w.trader && w.record < static_cast<int>(roster.size()))
-            held += uint64_t{roster[w.record].coins} + roster[w.record].coinbank;
-    if (held != uint64_t{kTraderCoins} * kTraders)
-        soak.Fault("the traders hold " + std::to_string(held) + " coins, not " +
-                   std::to_string(uint64_t{kTraderCoins} * kTraders));
+void FinishHouseMoves() {
+    for (int32_t n : HouseNumbers()) {
+        HOUSE house;
+        House(n, house);
+    }
+}
+
+// Purses, banks and the traders' own houses: coins move only between them.
+void CheckTraders(Soak& soak, const std::vector<play>& roster, std::string& held) {
+    uint64_t purses = 0, banks = 0, houses = 0;
+    for (const Warrior& w : soak.warriors) {
+        if (!w.trader || w.record >= static_cast<int>(roster.size())) continue;
+        purses += roster[w.record].coins;
+        banks += roster[w.record].coinbank;
+        HOUSE house{};
+        if (House(w.record, house))
+            houses += house.coins;
+        else
+            soak.Fault(w.name + "'s house is gone");
+    }
+    const uint64_t all = purses + banks + houses, owned = uint64_t{kTraderCoins} * kTraders;
+    held = std::to_string(all) + " of " + std::to_string(owned) + " (purses " +
+           std::to_string(purses) + ", banks " + std::to_string(banks) + ", houses " +
+           std::to_string(houses) + ")";
+    if (all != owned) soak.Fault("the traders hold " + held);
+}
+
+namespace {
+
+std::string Field(const char* text, size_t width) {
+    return std::string(text, strnlen(text, width));
+}
+
+bool Resides(const std::vector<play>& roster, long n) {
+    if (n < 0 || n >= static_cast<long>(roster.size())) return false;
+    std::string name = Field(roster[n].name, sizeof roster[n].name);
+    return !name.empty() && name != DELETED_NAME;
+}
+
+// The house number of a file named "HS<n>.DAT", or -1.
+long HouseNumberOf(const std::string& file) {
+    if (file.size() < 7 || file.compare(0, 2, "HS") != 0 ||
+        file.compare(file.size() - 4, 4, ".DAT") != 0)
+        return -1;
+    std::string digits = file.substr(2, file.size() - 6);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stol(digits);
+}
+
+// How many times `text` stands in the residents' mailboxes.
+int Notices(Soak& soak, const std::vector<play>& roster, const std::string& text) {
+    int count = 0;
+    for (size_t n = 0; n < roster.size(); ++n) {
+        std::string box = MailboxName(static_cast<int32_t>(n));
+        if (!soak.dir.exists(box)) continue;
+        std::string mail = soak.dir.read(box);
+        for (size_t at = mail.find(text); at != std::string::npos; at = mail.find(text, at + 1))
+            count++;
+    }
+    return count;
+}
+
+}  // namespace
+
+// Every house file whole and owned by a resident, no move left undone, and no piece of
+// the traders' marked gear in two places at once (carried or in any house's bins).
+void CheckHouses(Soak& soak, const std::vector<play>& roster, std::string& found) {
+    std::map<std::string, int> seen;
+    for (const play& p : roster) {
+        seen[Field(p.weapon, sizeof p.weapon)]++;
+        seen[Field(p.armour, sizeof p.armour)]++;
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(soak.dir.path())) {
+        std::string name = entry.path().filename().string();
+        long n = HouseNumberOf(name);
+        if (n < 0) continue;
+        files++;
+        std::string bytes = soak.dir.read(name);
+        if (bytes.size() != sizeof(HOUSE)) {
+            soak.Fault(name + " is " + std::to_string(bytes.size()) + " bytes");
+            continue;
+        }
+        HOUSE house;
+        std::memcpy(&house, bytes.data(), sizeof house);
+        if (!Resides(roster, n)) soak.Fault(name + " belongs to nobody who lives in town");
+        if (house.owner != n) soak.Fault(name + " names house " + std::to_string(house.owner));
+        for (const WEAPON& bin : house.WP) seen[Field(bin.weapon, sizeof bin.weapon)]++;
+        for (const ARMOUR& bin : house.AM) seen[Field(bin.armour, sizeof bin.armour)]++;
+    }
+    if (soak.dir.exists(HOUSE_MOVE_FILE) && !soak.dir.read(HOUSE_MOVE_FILE).empty())
+        soak.Fault(std::string(HOUSE_MOVE_FILE) + " still holds a move");
+    int kept = 0;
+    for (const std::string& item : soak.marked) {
+        int count = seen[item];
+        if (count > 0) kept++;
+        if (count > 1) soak.Fault(item + " is held " + std::to_string(count) + " times");
+    }
+    found = std::to_string(files) + " house files, " + std::to_string(kept) + " of " +
+            std::to_string(soak.marked.size()) + " marked pieces of gear still held, " +
+            std::to_string(Notices(soak, roster, "foreclosed upon")) + " foreclosure and " +
+            std::to_string(Notices(soak, roster, "visited your home!")) +
+            " visit notices left in the mailboxes";
 }
 
 void CheckMailboxes(Soak& soak, const std::vector<play>& roster) {

@@ -1,6 +1,7 @@
 // soak: many nodes of dmk2 on one game directory for a set time, each a caller through the
 // real screens doing random things (hunting, banking, transfers, letters, resident fights,
-// challenges and wagers, the casino, tavern talk, the gypsy, quitting and calling again),
+// challenges and wagers, the casino, tavern talk, the gypsy, renting and upgrading houses,
+// filling, emptying, visiting and raiding them, quitting and calling again),
 // while the town's days go by and nodes are killed with SIGKILL at random moments. Then it
 // checks what must hold whatever happened:
 //   - no node ended with exit code 3 or a crash (only the kills of the soak itself);
@@ -8,7 +9,10 @@
 //   - the roster is a whole number of records with unique names;
 //   - the upkeep ran exactly once per day: a resident who never plays has his interest
 //     once for every day the town lived through;
-//   - coins that residents transfer to each other are neither created nor destroyed;
+//   - coins that residents transfer to each other, store in and take from each other's
+//     houses are neither created nor destroyed;
+//   - every house file is a whole record owned by a resident, and no marked piece of gear
+//     is in two places at once;
 //   - every mailbox is well formed, and the tavern's talk too;
 //   - no presence file is left that blocks a later caller: every warrior whose node was
 //     killed calls again and reaches the town.
@@ -37,6 +41,7 @@
 #include "bench/soak/soak.h"
 #include "game/store/records.h"
 #include "game/store/roster.h"
+#include "game/store/share.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 #include "tools/usage.h"
@@ -107,15 +112,18 @@ void Seed(Soak& soak, const std::string& user, const std::string& name, uint32_t
 }
 
 // The default world and its initializer, then the soak's residents: the traders (names of
-// two letters, which nobody can pick a fight with), the banker who never plays, and the
-// callers of the nodes.
+// two letters, which nobody can pick a fight with) with their houses, the banker who never
+// plays, and the callers of the nodes. The soak stays in the game directory, where its own
+// reads of the roster and the houses look.
 int MakeResidents(Soak& soak) {
     crowd::MakeTown(soak.dir);
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd) || chdir(soak.dir.path().c_str()) != 0) std::exit(1);
+    if (chdir(soak.dir.path().c_str()) != 0) std::exit(1);
+    // The soak's own reads wait for the nodes like any node, without counting down aloud.
+    share_hooks.notice = [](const char*) {};
     for (int t = 0; t < kTraders; ++t)
         Seed(soak, "Soak Trader " + std::to_string(t + 1), std::string("T") + char('a' + t),
-             kTraderCoins, 0, true);
+             kTraderCoins - kTraderBankFloor, kTraderBankFloor, true);
+    for (const Warrior& trader : soak.warriors) TraderHouse(soak, trader.record);
     int banker = static_cast<int>(RosterLoad().size());
     Seed(soak, "Soak Banker", "Moneybags", 0, kBankerSavings, false);
     int callers = std::min(soak.settings.nodes * 3 / 2, 140 - kTraders - 1);
@@ -125,7 +133,6 @@ int MakeResidents(Soak& soak) {
             "Soaker" + std::string(3 - std::min<size_t>(number.size(), 3), '0') + number;
         Seed(soak, "Soak Caller " + number, name, 500, 500, false);
     }
-    if (chdir(cwd) != 0) std::exit(1);
     return banker;
 }
 
@@ -311,13 +318,15 @@ int main(int argc, char** argv) {
     double minutes = std::chrono::duration<double>(Clock::now() - start).count() / 60;
 
     int survived = 0, upkeeps = 0;
-    uint64_t traders = 0;
+    std::string traders, houses;
     CallAgain(soak, survived);
+    FinishHouseMoves();
     size_t bytes = 0;
     std::vector<play> roster = Roster(soak, bytes);
     CheckRoster(soak, roster, bytes);
     if (banker < static_cast<int>(roster.size())) CheckUpkeeps(soak, roster[banker], upkeeps);
     CheckTraders(soak, roster, traders);
+    CheckHouses(soak, roster, houses);
     CheckMailboxes(soak, roster);
     CheckTalk(soak);
     std::string log = soak.dir.exists("FELLGARD.LOG") ? soak.dir.read("FELLGARD.LOG") : "";
@@ -339,9 +348,7 @@ int main(int argc, char** argv) {
     std::printf("lock waits: %s\n", LockWaits(soak).c_str());
     std::printf("kills: %d, warriors killed who called again and reached the town: %d\n",
                 soak.kills, survived);
-    std::printf("traders' coins: %llu of %llu; log lines: %zu\n",
-                static_cast<unsigned long long>(traders),
-                static_cast<unsigned long long>(uint64_t{kTraderCoins} * kTraders),
+    std::printf("traders' coins: %s; %s; log lines: %zu\n", traders.c_str(), houses.c_str(),
                 static_cast<size_t>(std::count(log.begin(), log.end(), '\n')));
     if (!log.empty()) std::printf("FELLGARD.LOG:\n%s", log.c_str());
     for (const std::string& fault : soak.faults) std::printf("FAULT: %s\n", fault.c_str());

@@ -21,8 +21,12 @@ constexpr auto kPatience = std::chrono::seconds(60);  // longer than any wait is
 constexpr int kTraders = 6;
 constexpr uint32_t kTraderCoins = 1000;
 // The traders' banked coins stay below 50 in all, so the bank's interest of 2 % (rounded
-// down) never touches them and their coins must add up to the same sum at the end.
-constexpr int kTraderBankCap = 45;
+// down) never touches them and their coins must add up to the same sum at the end: each
+// starts with 1 coin in the bank (see kTraderBankFloor) and they deposit 40 more at most.
+constexpr int kTraderBankCap = 40;
+// A trader never lets his bank fall below this: the upkeep forecloses on a house whose
+// owner's balance is not above its rent, and a trader's house asks none.
+constexpr uint32_t kTraderBankFloor = 1;
 constexpr uint32_t kBankerSavings = 1000000;
 
 struct Settings {
@@ -33,6 +37,12 @@ struct Settings {
     std::string scale = "0";
     unsigned seed = static_cast<unsigned>(time(nullptr));
 };
+
+// The door combination of the house of `record`: every caller knows every combination, and
+// types a wrong one on purpose to meet the dogs.
+inline int ComboOf(int record) {
+    return 100 + (record * 37) % 900;
+}
 
 struct Warrior {
     int record = -1;
@@ -60,6 +70,7 @@ struct Soak {
     std::set<std::string> dates_launched, dates_in_town;
     int calls = 0, actions = 0, kills = 0;
     std::map<std::string, int> done;  // actions seen through to their answer, by kind
+    std::set<std::string> marked;     // the names of the traders' gear, each made once
 
     void Done(const std::string& what) {
         std::lock_guard<std::mutex> hold(lock);
@@ -94,18 +105,42 @@ struct Action {
     void (*run)(Soak& soak, Call& call, const Warrior& me);
 };
 
-// What callers do in town (actions.cpp); traders only bank, transfer and look at their stats.
+// What callers do in town (actions.cpp); traders only bank, transfer, look at their stats
+// and keep coins and gear in their houses and each other's (homes.cpp).
 extern const std::vector<Action> kCallerActions;
 extern const std::vector<Action> kTraderActions;
 
-// Another warrior of the same kind (trader or not); `idle`: one who is not on line.
+// Another warrior of the kind asked for (trader or not), or his name; `idle`: one who is
+// not on line.
+const Warrior& Another(Soak& soak, const Warrior& me, bool trader, bool idle = false);
 std::string SomeoneElse(Soak& soak, const Warrior& me, bool trader, bool idle = false);
+
+// The homes (homes.cpp): the callers' and the traders' doings with houses, and the soak's
+// own reads of a resident and a house as the game directory holds them now (the soak
+// works in the game directory once the town is made).
+void RentHouse(Soak& soak, Call& call, const Warrior& me);
+void Upgrade(Soak& soak, Call& call, const Warrior& me);
+void BuyDogs(Soak& soak, Call& call, const Warrior& me);
+void AtHome(Soak& soak, Call& call, const Warrior& me);
+void ListHouses(Soak& soak, Call& call, const Warrior& me);
+void VisitNeighbour(Soak& soak, Call& call, const Warrior& me);
+void TraderAtHome(Soak& soak, Call& call, const Warrior& me);
+void TraderVisit(Soak& soak, Call& call, const Warrior& me);
+play Resident(int record);
+bool House(int record, HOUSE& house);
+// Trader `record`'s house, rented before the soak for no rent and with no dogs, and his
+// gear marked with his name, two pieces carried and two in the house's bins.
+void TraderHouse(Soak& soak, int record);
 
 // What must hold afterwards (checks.cpp): each fault found is added to the soak's list.
 std::vector<play> Roster(Soak& soak, size_t& bytes);
 void CheckRoster(Soak& soak, const std::vector<play>& roster, size_t bytes);
 void CheckUpkeeps(Soak& soak, const play& banker, int& upkeeps);
-void CheckTraders(Soak& soak, const std::vector<play>& roster, uint64_t& held);
+// The houses first: every house read once, so that a move a killed node left is finished
+// before anything is counted.
+void FinishHouseMoves();
+void CheckTraders(Soak& soak, const std::vector<play>& roster, std::string& held);
+void CheckHouses(Soak& soak, const std::vector<play>& roster, std::string& found);
 void CheckMailboxes(Soak& soak, const std::vector<play>& roster);
 void CheckTalk(Soak& soak);
 std::string LockWaits(const Soak& soak);

@@ -17,25 +17,32 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: balance GAMEDIR [--warriors N] [--days N] [--seed N] [--svg FILE]\n"
+    "usage: balance GAMEDIR [--warriors N] [--days N] [--seed N] [--rent PERCENT] [--svg FILE]\n"
     "  plays N new warriors (200) for up to N game days (200) on the lists of GAMEDIR,\n"
     "  warrior k with the dice seeded by seed + k (1); prints, per level, the day it was\n"
-    "  reached and the deaths a day, and writes the same as an SVG chart to FILE\n";
+    "  reached and the deaths a day, and writes the same as an SVG chart to FILE;\n"
+    "  then plays them again renting the dearest house whose day's rent is at most\n"
+    "  PERCENT of a day's coins (2; 0 leaves houses out) and shows both side by side\n";
 
 struct Options {
     std::string dir;
     int warriors = 200;
     int days = 200;
     unsigned seed = 1;
+    int rent_percent = 2;
     std::string svg;
 };
 
-bool Positive(const char* text, int& out) {
+bool Whole(const char* text, long least, long most, int& out) {
     char* end = nullptr;
     long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 100000) return false;
+    if (end == text || *end != '\0' || value < least || value > most) return false;
     out = static_cast<int>(value);
     return true;
+}
+
+bool Positive(const char* text, int& out) {
+    return Whole(text, 1, 100000, out);
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -49,6 +56,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.days = number, i++;
         } else if (arg == "--seed" && has_value && Positive(argv[i + 1], number)) {
             options.seed = static_cast<unsigned>(number), i++;
+        } else if (arg == "--rent" && has_value && Whole(argv[i + 1], 0, 100, number)) {
+            options.rent_percent = number, i++;
         } else if (arg == "--svg" && has_value) {
             options.svg = argv[++i];
         } else if (options.dir.empty() && !usage::IsSwitch(argv[i])) {
@@ -80,11 +89,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     World world = LoadWorld();
-    std::vector<Life> lives;
-    for (int k = 0; k < options.warriors; k++)
-        lives.push_back(PlayLife(world, options.seed + static_cast<unsigned>(k), options.days));
-    Figures figures = Summarise(lives, options.days);
+    auto play_all = [&](const Renting& renting) {
+        std::vector<Life> lives;
+        for (int k = 0; k < options.warriors; k++)
+            lives.push_back(
+                PlayLife(world, renting, options.seed + static_cast<unsigned>(k), options.days));
+        return Summarise(lives, options.days);
+    };
+    Figures figures = play_all(Renting{});
     PrintFigures(figures, stdout);
+    if (options.rent_percent > 0)
+        PrintRenting(figures, play_all(Renting{options.rent_percent / 100.0}), world.houses,
+                     stdout);
     if (chart.is_open()) {
         chart << ChartSvg(figures);
         if (!chart.flush()) {

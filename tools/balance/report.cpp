@@ -51,6 +51,27 @@ double RoundUp(double value, double step) {
     return std::max(step, std::ceil(value / step) * step);
 }
 
+// The houses of the days begun at `level`: the type most of them ended in, the share
+// that ended in one, and the rent paid against the coins won.
+void SummariseHouses(const std::vector<Life>& lives, int level, LevelFigures& f) {
+    size_t l = static_cast<size_t>(level);
+    std::array<long, HOUSE_TYPE_COUNT> days_in{};
+    long housed = 0;
+    int64_t rent = 0, won = 0;
+    for (const Life& life : lives) {
+        for (size_t t = 0; t < days_in.size(); t++) days_in[t] += life.house_days[l][t];
+        rent += life.rent_paid[l];
+        won += life.coins_won[l];
+    }
+    for (size_t t = 0; t < days_in.size(); t++) {
+        housed += days_in[t];
+        if (days_in[t] > 0 && (f.house < 0 || days_in[t] > days_in[static_cast<size_t>(f.house)]))
+            f.house = static_cast<int>(t);
+    }
+    f.housed = f.days == 0 ? 0 : static_cast<double>(housed) / f.days;
+    f.rent_of_coins = won == 0 ? 0 : static_cast<double>(rent) / static_cast<double>(won);
+}
+
 }  // namespace
 
 Figures Summarise(const std::vector<Life>& lives, int days) {
@@ -77,10 +98,13 @@ Figures Summarise(const std::vector<Life>& lives, int days) {
         f.late = DayOfShare(reached, 0.9);
         f.days = level_days;
         f.deaths_per_day = level_days == 0 ? 0 : static_cast<double>(level_deaths) / level_days;
+        SummariseHouses(lives, level, f);
     }
     for (const Life& life : lives) {
         played += life.days;
         died += life.deaths;
+        figures.rentals += life.rentals;
+        figures.foreclosures += life.foreclosures;
     }
     figures.death_days = played == 0 ? 0 : static_cast<double>(died) / played;
     return figures;
@@ -97,6 +121,31 @@ void PrintFigures(const Figures& figures, std::FILE* out) {
                      spread.c_str(), deaths.c_str());
     }
     std::fprintf(out, "\ndays ending in a death: %.1f %%\n", 100 * figures.death_days);
+}
+
+void PrintRenting(const Figures& plain, const Figures& renting, const H (&houses)[HOUSE_TYPE_COUNT],
+                  std::FILE* out) {
+    std::fprintf(out, "\n        median day    deaths a day    with renting\n");
+    std::fprintf(
+        out, "level  plain  rent   plain   rent    housed  house most lived in     rent/coins\n");
+    for (int level = 0; level < LEVEL_COUNT; level++) {
+        const LevelFigures& p = plain.levels[static_cast<size_t>(level)];
+        const LevelFigures& r = renting.levels[static_cast<size_t>(level)];
+        std::string house = r.house < 0 ? "-" : houses[r.house].type;
+        std::string p_deaths = p.days == 0 ? "-" : Number(p.deaths_per_day, 3);
+        std::string r_deaths = r.days == 0 ? "-" : Number(r.deaths_per_day, 3);
+        std::string share = r.days == 0 ? "-" : Number(100 * r.rent_of_coins, 1) + " %";
+        std::string housed = r.days == 0 ? "-" : Number(100 * r.housed, 0) + " %";
+        std::fprintf(out, "%5d  %5s  %4s  %6s  %6s  %7s  %-22s  %8s\n", level,
+                     Day(p.median).c_str(), Day(r.median).c_str(), p_deaths.c_str(),
+                     r_deaths.c_str(), housed.c_str(), house.c_str(), share.c_str());
+    }
+    std::fprintf(out, "\ndays ending in a death: %.1f %% plain, %.1f %% renting\n",
+                 100 * plain.death_days, 100 * renting.death_days);
+    std::fprintf(
+        out, "houses rented: %.1f a warrior; foreclosures: %d in all\n",
+        renting.warriors == 0 ? 0.0 : static_cast<double>(renting.rentals) / renting.warriors,
+        renting.foreclosures);
 }
 
 std::string ChartSvg(const Figures& figures) {

@@ -21,6 +21,11 @@ struct LevelFigures {
     int late = 0;               // the day nine in ten had reached it
     long days = 0;              // days begun at this level
     double deaths_per_day = 0;  // the share of those days that ended in a death
+    // With renting: the house type most days at this level ended in (-1: none), the share
+    // of the days that ended in a house, and the rent against the coins the fights won.
+    int house = -1;
+    double housed = 0;
+    double rent_of_coins = 0;
 };
 
 struct Figures {
@@ -28,8 +33,15 @@ struct Figures {
     int days = 0;  // the most days each warrior played
     std::array<LevelFigures, LEVEL_COUNT> levels{};
     double death_days = 0;  // the share of the days played that ended in a death
+    int rentals = 0;        // houses rented, by all the warriors together
+    int foreclosures = 0;   // houses the upkeep took for want of rent
 };
 
 Figures Summarise(const std::vector<Life>& lives, int days);
 void PrintFigures(const Figures& figures, std::FILE* out);
+// The warriors who rent beside those who do not: per level the median day reached and
+// the deaths a day of each, the house most of them lived in and what the rent took of
+// their fights' coins; then the houses rented and the foreclosures.
+void PrintRenting(const Figures& plain, const Figures& renting, const H (&houses)[HOUSE_TYPE_COUNT],
+                  std::FILE* out);
 std::string ChartSvg(const Figures& figures);

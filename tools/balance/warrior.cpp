@@ -1,5 +1,7 @@
 #include "tools/balance/warrior.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +15,13 @@
 #include "game/store/chance.h"
 #include "game/store/fight.h"
 #include "game/store/healing.h"
+#include "game/store/houses.h"
 #include "game/store/lists.h"
 #include "game/store/pick.h"
 #include "game/store/places.h"
 #include "game/store/random.h"
 #include "game/store/roster.h"
+#include "game/store/upkeep.h"
 #include "game/town/church.h"
 
 namespace {
@@ -58,7 +62,9 @@ enum class Outcome { WON, RAN, DIED };
 // One warrior and what he has learnt about the areas at each level.
 struct Run {
     const World& world;
+    const Renting& renting;
     play w{};
+    int house = -1;  // the house type he rents, -1 none
     Life life;
     int day = 0;
     int fought[LEVEL_COUNT][kAreaCount] = {};
@@ -69,8 +75,9 @@ int Level(const play& w) {
     return ClampIndex(w.level, LEVEL_COUNT);
 }
 
-// The mean experience a block of monsters pays: what the warrior hunts for.
-double BlockPay(const World& world, Place where, int level) {
+// The mean of one reward over a block of monsters: the experience is what the warrior
+// hunts for, the coins what a day of hunting brings him.
+double BlockMean(const World& world, Place where, int level, int32_t enemy::*reward) {
     MonsterSlots slots;
     if (!MonsterSlotsFor(where, level, slots)) return 0;
     double sum = 0;
@@ -78,7 +85,7 @@ double BlockPay(const World& world, Place where, int level) {
     for (int s = slots.base; s < slots.base + slots.tries; s++) {
         const enemy& m = world.monsters[static_cast<size_t>(s)];
         if (!MonsterInSlot(m)) continue;
-        sum += m.experience;
+        sum += m.*reward;
         count++;
     }
     return count == 0 ? 0 : sum / count;
@@ -99,7 +106,7 @@ int ChooseArea(const Run& run) {
     double best_pay = -1;
     for (int a = 0; a < kAreaCount; a++) {
         if (!AreaOpen(run, a)) continue;
-        double pay = BlockPay(run.world, kAreas[a].where, Level(run.w));
+        double pay = BlockMean(run.world, kAreas[a].where, Level(run.w), &enemy::experience);
         if (pay > best_pay) best = a, best_pay = pay;
     }
     return best;
@@ -227,30 +234,101 @@ void BuyOutfit(Run& run, int64_t reserve) {
     }
 }
 
+// The coins a day of fights in the area he hunts brings on average.
+double DayIncome(const Run& run) {
+    int a = ChooseArea(run);
+    return kFightsADay * BlockMean(run.world, kAreas[a].where, Level(run.w), &enemy::coins);
+}
+
+// A type the housing authority shows: an empty slot's name begins with a blank.
+bool Rentable(const H& type) {
+    return type.type[0] != '\0' && !std::isspace(static_cast<unsigned char>(type.type[0])) &&
+           type.rent > 0;
+}
+
+// The dearest house type whose day's rent stays within his share of a day's coins; -1
+// when even the cheapest asks more.
+int SensibleHouse(const Run& run) {
+    double most = run.renting.share * DayIncome(run);
+    int best = -1;
+    for (int t = 0; t < HOUSE_TYPE_COUNT; t++) {
+        const H& type = run.world.houses[t];
+        if (!Rentable(type) || static_cast<double>(RentADay(run.w.level, type.rent)) > most)
+            continue;
+        if (best < 0 || type.rent > run.world.houses[best].rent) best = t;
+    }
+    return best;
+}
+
+// Sets aside from the coins on hand what the night's rent needs (the upkeep forecloses on
+// a balance not above it), as far as they reach: those coins go back into the bank unspent.
+void KeepRent(play& w, bool has_house, int64_t& kept) {
+    int64_t needed = has_house ? DailyRent(w) + 1 : 0;
+    int64_t more = std::min<int64_t>(w.coins, std::max<int64_t>(0, needed - kept));
+    w.coins = PurseAfter(w.coins, -more);
+    kept += more;
+}
+
+// Moves into a dearer house once one has become sensible and the deposit, paid from the
+// coins on hand, still leaves `reserve` and the new house's first night.
+void RentHouse(Run& run, int64_t reserve) {
+    play& w = run.w;
+    int t = SensibleHouse(run);
+    if (t < 0) return;
+    const H& type = run.world.houses[t];
+    if (run.house >= 0 && type.rent <= run.world.houses[run.house].rent) return;
+    int64_t deposit = RentDeposit(w.level, type.rent);
+    if (static_cast<int64_t>(w.coins) - deposit < reserve + RentADay(w.level, type.rent) + 1)
+        return;
+    w.coins = PurseAfter(w.coins, -deposit);
+    w.flags[FLAG_RENT] = type.rent;
+    run.house = t;
+    run.life.rentals++;
+}
+
 // Back in town between hunts: the coins out of the bank, the school when he is ready,
 // the healers when he is down to half his hit points, the shops, the church for his
-// artifacts, and every coin left into the bank.
+// artifacts, and every coin left into the bank. A renter spends nothing that the night's
+// rent needs, and after the shops moves into a better house when one has become sensible.
 void Errands(Run& run) {
     play& w = run.w;
+    int64_t kept = 0;
     Withdraw(w, 1);
     while (w.level < TOP_LEVEL && w.alive == ALIVE_YES && ReadyForTrial(w)) Trial(run);
+    KeepRent(w, run.house >= 0, kept);
     int32_t price = HealPrice(TOWN_HEALER, w.level);
     if (static_cast<int64_t>(w.hitpoints) * 2 < w.maxhitpoints) Heal(w, price);
     int64_t full_heal = static_cast<int64_t>(price) * w.maxhitpoints;
     BuyOutfit(run, full_heal);
     BuyGear(run, full_heal);
+    if (run.renting.share > 0) {
+        RentHouse(run, full_heal);
+        KeepRent(w, run.house >= 0, kept);
+    }
     while (w.artifact > 0) Bless(w, w.weaponb <= w.armourb ? WEAPON_BLESSING : ARMOUR_BLESSING);
+    w.coins = PurseAfter(w.coins, kept);
     Deposit(w, 1);
 }
 
-// A new day: the day's allowances back, the night's interest in the bank.
+// A new day: the night's upkeep as the town runs it (the bank's interest, the rent and
+// a foreclosure when the balance does not cover it), then the day's allowances back.
 void NewDay(Run& run) {
     play& w = run.w;
+    if (run.day > 0) {
+        bool has_house = run.house >= 0;
+        int64_t rent = has_house ? DailyRent(w) : 0;
+        if (UpkeepResident(w, has_house).foreclosed) {
+            run.house = -1;
+            w.flags[FLAG_RENT] = 0;
+            run.life.foreclosures++;
+        } else {
+            run.life.rent_paid[static_cast<size_t>(Level(w))] += rent;
+        }
+    }
     run.day++;
     w.alive = ALIVE_YES;
     w.hitpoints = w.maxhitpoints;
     w.fights = kFightsADay;
-    if (run.day > 1 && w.experience > 4) w.coinbank = BalanceAfterInterest(w.coinbank);
 }
 
 // One hunt: a chance encounter may take the fight's place; else a fight is spent on the
@@ -275,7 +353,10 @@ bool Hunt(Run& run) {
     w.fights--;
     CopyText(w.where, sizeof w.where, PlaceText(kAreas[a].where));
     int level = Level(w);
+    uint32_t coins_before = w.coins;
     Outcome outcome = Fight(w, Meet(run, kAreas[a].where));
+    if (outcome == Outcome::WON)
+        run.life.coins_won[static_cast<size_t>(level)] += w.coins - coins_before;
     run.fought[level][a]++;
     if (outcome != Outcome::WON) run.lost[level][a]++;
     return outcome != Outcome::DIED;
@@ -290,12 +371,13 @@ World LoadWorld() {
     ArmourList(world.armour);
     world.school = SchoolParse(TextOf(ListLines(SCHOOL_FILE)));
     world.outfit = OutfitBasePrices(TextOf(ListLines(kOutfitFile)));
+    HouseList(world.houses);
     return world;
 }
 
-Life PlayLife(const World& world, unsigned seed, int days) {
+Life PlayLife(const World& world, const Renting& renting, unsigned seed, int days) {
     dice::RandomSeed(seed);
-    Run run{world, {}, {}, 0, {}, {}};
+    Run run{world, renting, {}, -1, {}, 0, {}, {}};
     NewWarrior(run.w, 0, "balance", "Balance", "Balance");
     while (run.day < days && run.w.level < TOP_LEVEL) {
         NewDay(run);
@@ -308,6 +390,8 @@ Life PlayLife(const World& world, unsigned seed, int days) {
             alive = Hunt(run);
             if (alive) Errands(run);
         }
+        if (run.house >= 0)
+            run.life.house_days[static_cast<size_t>(level)][static_cast<size_t>(run.house)]++;
         if (!alive) {
             run.life.deaths++;
             run.life.deaths_at[level]++;
