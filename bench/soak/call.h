@@ -75,16 +75,21 @@ class Call {
                 }
             }
             // A warrior beaten on another node learns it at the next pass of whatever
-            // place he is in, and his play ends there, whatever else the screen shows
-            // (the key-wait after the news is no answer to go on with).
-            if (text.find(kSlain) != std::string::npos) slain = true;
+            // place he is in, and his play ends there.
+            if (found < 0 && text.find(kSlain) != std::string::npos) slain = true;
             return found >= 0 || slain;
         };
         // In short slices, so a kill asked for meanwhile is carried out at once.
         auto deadline = Clock::now() + kPatience;
         while (!door_.wait_until(seen, "an answer", std::chrono::milliseconds(200))) {
             if (door_.exited() || Clock::now() > deadline) {
-                if (!killed_) failure_ = "no \"" + answers[0] + "\" after: " + Screen();
+                // The news of his death may come with a key-wait that looked like an
+                // answer; the call that ends after it ended as it should.
+                if (door_.exited() && SlainLately()) {
+                    ended_ = true;
+                } else if (!killed_) {
+                    failure_ = "no \"" + answers[0] + "\" after: " + Screen();
+                }
                 return -1;
             }
         }
@@ -94,6 +99,14 @@ class Call {
             return -1;
         }
         return killed_ ? -1 : found;
+    }
+
+    // True when the end of what the door sent tells the warrior he is dead.
+    bool SlainLately() const {
+        std::string_view raw = door_.raw();
+        constexpr size_t kLately = 4096;
+        if (raw.size() > kLately) raw = raw.substr(raw.size() - kLately);
+        return crowd::PlainText(raw).find(kSlain) != std::string::npos;
     }
 
     // Types `keys` and waits for one of `answers`; the time it took counts as one key.
@@ -159,12 +172,20 @@ class Call {
         for (const Reply& reply : replies) answers.push_back(reply.seen);
         int found = Press(keys, answers);
         // A fight is fought blow by blow; one that nobody can win (two warriors who cannot
-        // hurt each other) is left by running after 400 exchanges.
+        // hurt each other) is left by running after 400 exchanges, and one that cannot be
+        // run from either (the arena's challenge) is left the way a caller would: he hangs
+        // up, which the soak counts as one of its kills.
         int exchanges = 0;
-        for (int step = 0; step < 1000 && found >= first + 2; ++step) {
+        int step = 0;
+        for (; step < 1000 && found >= first + 2; ++step) {
             std::string reply = replies[static_cast<size_t>(found - first)].keys;
             if (reply == "A" && ++exchanges > 400) reply = "R";
             found = Press(reply, answers);
+        }
+        if (step == 1000 && found >= first + 2) {
+            door_.send_signal(SIGKILL);
+            killed_ = true;
+            return -1;
         }
         if (found == first) door_.type(" ");  // the key-wait before the call ends
         if (found == first || found == first + 1) ended_ = true;
