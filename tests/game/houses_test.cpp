@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,22 @@ void NoPause(int) {}
 
 std::string Bytes(const HOUSE& house) {
     return std::string(reinterpret_cast<const char*>(&house), sizeof house);
+}
+
+// Runs `act` in a child process that dies at its n-th system call of the shared files, as
+// a node killed at that moment would; the child's exit code: 3 when it died there, 10 when
+// `act` made fewer calls (the last cut), 0 when it finished.
+int CutAtCall(int n, const std::function<void()>& act) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        long start = ShareCallCount();
+        ShareFailAfter(n);
+        act();
+        _exit(ShareCallCount() - start < n ? 10 : 0);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class HousesTest : public ::testing::Test {
@@ -145,11 +162,8 @@ TEST_F(HousesTest, AMoveCutShortAtAnyPointIsDoneWholeOrNotAtAll) {
         WriteBytes(ROSTER_FILE, roster_bytes);
         WriteBytes(HouseFile(1), Bytes(stocked));
         std::remove(HOUSE_MOVE_FILE);
-        pid_t pid = fork();
-        if (pid == 0) {
+        int code = CutAtCall(n, [&] {
             SetPlayer(roster[1]);
-            long start = ShareCallCount();
-            ShareFailAfter(n);
             HouseMove(1, [](HOUSE& house, play& warrior) {
                 house.coins -= 300;
                 warrior.coins += 300;
@@ -164,12 +178,7 @@ TEST_F(HousesTest, AMoveCutShortAtAnyPointIsDoneWholeOrNotAtAll) {
                 house.WP[5] = carried;
                 return true;
             });
-            _exit(ShareCallCount() - start < n ? 10 : 0);
-        }
-        int status = -1;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        int code = WEXITSTATUS(status);
+        });
         ASSERT_TRUE(code == 0 || code == 3 || code == 10) << "call " << n;
         HOUSE house;
         ASSERT_TRUE(HouseRead(1, house)) << "call " << n;
@@ -202,11 +211,8 @@ TEST_F(HousesTest, ARentingCutShortLeavesAHouseAndItsDepositOrNeither) {
         WriteBytes(ROSTER_FILE, roster_bytes);
         std::remove(HouseFile(2).c_str());
         std::remove(HOUSE_MOVE_FILE);
-        pid_t pid = fork();
-        if (pid == 0) {
+        int code = CutAtCall(n, [&] {
             SetPlayer(roster[2]);
-            long start = ShareCallCount();
-            ShareFailAfter(n);
             HouseRent([&](const HOUSE* old, HOUSE& fresh, play& warrior) {
                 if (old != nullptr) _exit(20);
                 fresh = NewHouse(warrior, type, 333);
@@ -214,12 +220,7 @@ TEST_F(HousesTest, ARentingCutShortLeavesAHouseAndItsDepositOrNeither) {
                 warrior.flags[FLAG_RENT] = type.rent;
                 return true;
             });
-            _exit(ShareCallCount() - start < n ? 10 : 0);
-        }
-        int status = -1;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        int code = WEXITSTATUS(status);
+        });
         ASSERT_TRUE(code == 0 || code == 3 || code == 10) << "call " << n;
         HOUSE house;
         bool rented = HouseRead(2, house);
