@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/store/houses.h"
 #include "game/store/records.h"
 #include "game/store/roster.h"
 #include "tests/game/steps.h"
@@ -64,6 +65,41 @@ TEST(UpkeepScenario, TwoNodesStartingANewDayAtOnceRunItOnce) {
     DateDaysAgo(yesterday, 1);
     EXPECT_EQ(+miser.day, +yesterday.day);  // the upkeep is no play of his
     EXPECT_NE(town.dir.read_text("HAPPEN.DAT").find("News to follow"), std::string::npos);
+}
+
+// Three houses on the night before a caller starts the new day: the miser pays his rent
+// from the bank, the second caller cannot and loses his house with a notice, and Quint,
+// fallen to almost nothing, is purged with his house.
+TEST(UpkeepScenario, TheNewDayChargesRentForeclosesAndPurgesHouses) {
+    UpkeepTown town;
+    const std::pair<int, int16_t> rents[] = {{UpkeepTown::kMiser, 50}, {1, 40}, {2, 10}};
+    for (const auto& [n, rent] : rents) {
+        ChangeStoredRecord(town.dir, n, [rent](play& p) {
+            p.flags[FLAG_RENT] = rent;
+            if (p.record == 2) p.experience = 3;
+            return true;
+        });
+        HOUSE house{};
+        house.owner = n;
+        house.rent = rent;
+        town.dir.write(HouseFile(n), &house, sizeof house);
+    }
+    town.dir.write("INN.DAT", "-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");  // a purge frees rooms
+    auto door = town.call(1, "Test Caller");
+    UpToTheNews(*door);
+    door->type(" ");
+    IntoTown(*door);
+    QUIT(*door);
+
+    EXPECT_EQ(+town.stored(UpkeepTown::kMiser).coinbank, 1020u - 6 * 50);  // level 5
+    EXPECT_TRUE(town.dir.exists(HouseFile(UpkeepTown::kMiser)));
+    EXPECT_EQ(+town.stored(1).coinbank, 0u);  // 102 is not above 4 x 40
+    EXPECT_FALSE(town.dir.exists(HouseFile(1)));
+    EXPECT_NE(
+        town.dir.read_text("M1.DAT").find("Your house has been foreclosed upon for lack of funds!"),
+        std::string::npos);
+    EXPECT_STREQ(town.stored(2).name, "DELETED");
+    EXPECT_FALSE(town.dir.exists(HouseFile(2)));
 }
 
 TEST(UpkeepScenario, TheTimerKeepsTheTownBeforeItsFirstCaller) {
