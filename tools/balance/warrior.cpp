@@ -77,7 +77,9 @@ int Level(const play& w) {
 
 // The mean of one reward over a block of monsters: the experience is what the warrior
 // hunts for, the coins what a day of hunting brings him.
-double BlockMean(const World& world, Place where, int level, int32_t enemy::*reward) {
+// (The reward is read through a function: the record is packed, and its fields are read
+// by name, never through a pointer that assumes their alignment.)
+double BlockMean(const World& world, Place where, int level, int32_t (*reward)(const enemy&)) {
     MonsterSlots slots;
     if (!MonsterSlotsFor(where, level, slots)) return 0;
     double sum = 0;
@@ -85,7 +87,7 @@ double BlockMean(const World& world, Place where, int level, int32_t enemy::*rew
     for (int s = slots.base; s < slots.base + slots.tries; s++) {
         const enemy& m = world.monsters[static_cast<size_t>(s)];
         if (!MonsterInSlot(m)) continue;
-        sum += m.*reward;
+        sum += reward(m);
         count++;
     }
     return count == 0 ? 0 : sum / count;
@@ -106,7 +108,8 @@ int ChooseArea(const Run& run) {
     double best_pay = -1;
     for (int a = 0; a < kAreaCount; a++) {
         if (!AreaOpen(run, a)) continue;
-        double pay = BlockMean(run.world, kAreas[a].where, Level(run.w), &enemy::experience);
+        double pay = BlockMean(run.world, kAreas[a].where, Level(run.w),
+                               [](const enemy& m) { return m.experience; });
         if (pay > best_pay) best = a, best_pay = pay;
     }
     return best;
@@ -237,7 +240,8 @@ void BuyOutfit(Run& run, int64_t reserve) {
 // The coins a day of fights in the area he hunts brings on average.
 double DayIncome(const Run& run) {
     int a = ChooseArea(run);
-    return kFightsADay * BlockMean(run.world, kAreas[a].where, Level(run.w), &enemy::coins);
+    return kFightsADay * BlockMean(run.world, kAreas[a].where, Level(run.w),
+                                   [](const enemy& m) { return m.coins; });
 }
 
 // A type the housing authority shows: an empty slot's name begins with a blank.
