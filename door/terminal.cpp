@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "door/ansi.h"
@@ -311,14 +312,46 @@ int MsUntil(int64_t target) {
     return static_cast<int>(wait) + 1;
 }
 
+// How long the caller has kept silent in one wait for a key: the start of the current
+// minute and the minutes passed. Three silent minutes end the call.
+struct Silence {
+    int64_t start = NowSeconds();
+    int minutes = 0;
+};
+
+// Ends the call when the caller hung up, kept silent for three minutes or ran out of time.
+void ApplyLimits(Silence& silence) {
+    if (DoorHangupSignalled()) TDExit(0);
+    if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
+    if (NowSeconds() - silence.start > 60) {
+        StatusRows();
+        silence.start = NowSeconds();
+        if (++silence.minutes == 3) Expire("\nKeyboard input time has expired!\n");
+    }
+    if (TDTimeLeft() < 1) Expire("\nSorry, your time has expired!\n");
+}
+
+// Milliseconds until the next minute of silence or the end of the caller's time.
+int LimitWaitMs(const Silence& silence) {
+    int wait = MsUntil(silence.start + 61);
+    int until_limit = MsUntil(TimeOnAt() + TDMinutesLeft * 60);
+    return until_limit < wait ? until_limit : wait;
+}
+
+// Real milliseconds for the waker's interval: the door's clock may be a test's.
+int64_t MonotonicMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 int TDGetch() {
     for (;;) {
-        int64_t start = NowSeconds();
+        Silence silence;
         StatusRows();
         if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
-        int silent_minutes = 0;
         for (;;) {
             if (UIKeyPressed()) {
                 int key = SysopKey();
@@ -326,19 +359,31 @@ int TDGetch() {
                 return key;
             }
             if (CallerConnected() && TDCommKeyPressed()) return TDCommGetch();
-            if (DoorHangupSignalled()) TDExit(0);
-            if (CallerConnected() && !TDCommIsCarrier()) TDExit(0);
-            if (NowSeconds() - start > 60) {
-                StatusRows();
-                start = NowSeconds();
-                if (++silent_minutes == 3) Expire("\nKeyboard input time has expired!\n");
-            }
-            if (TDTimeLeft() < 1) Expire("\nSorry, your time has expired!\n");
-            // Sleep until the next minute of silence or the end of the caller's time.
-            int wait = MsUntil(start + 61);
-            int until_limit = MsUntil(TimeOnAt() + TDMinutesLeft * 60);
-            DoorWait(until_limit < wait ? until_limit : wait);
+            ApplyLimits(silence);
+            DoorWait(LimitWaitMs(silence));
         }
+    }
+}
+
+void TDWaitKeyWatching(int wake_fd, int wake_every_ms, const std::function<void()>& on_wake) {
+    Silence silence;
+    StatusRows();
+    int64_t next_wake = wake_every_ms > 0 ? MonotonicMs() + wake_every_ms : -1;
+    for (;;) {
+        if (UIKeyPressed()) return;
+        if (CallerConnected() && TDCommKeyPressed()) return;
+        ApplyLimits(silence);
+        int wait = LimitWaitMs(silence);
+        if (next_wake >= 0) {
+            int64_t until = next_wake - MonotonicMs();
+            if (until < wait) wait = until < 0 ? 0 : static_cast<int>(until);
+        }
+        bool woken = DoorWaitFor(wake_fd, wait);
+        if (next_wake >= 0 && MonotonicMs() >= next_wake) {
+            woken = true;
+            next_wake = MonotonicMs() + wake_every_ms;
+        }
+        if (woken) on_wake();
     }
 }
 

@@ -2,6 +2,7 @@
 // interpreter and to the line; every key comes from the local console or the line.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "door/caller.h"
@@ -42,6 +43,12 @@ int TDWaitKey(int ms);
 // Waits up to `ms` milliseconds for something else (another node's file): keys typed
 // meanwhile are kept for the game and a hang-up is noticed. Returns early when input comes.
 void TDIdle(int ms);
+// Waits for a key from the caller or the sysop, leaving it to be read, under the same
+// limits as TDGetch (a hang-up, a lost carrier, three silent minutes or the end of the
+// caller's time end the call). Meanwhile `on_wake` runs each time `wake_fd` becomes
+// readable (-1: none) and every `wake_every_ms` milliseconds (0: never); it must take what
+// made `wake_fd` readable, or the wait would wake again at once.
+void TDWaitKeyWatching(int wake_fd, int wake_every_ms, const std::function<void()>& on_wake);
 
 // The local screen interpreter alone (no line).
 void TDLocalPutch(int ch);

@@ -23,27 +23,31 @@ struct timespec ToTimespec(int ms) {
     return ts;
 }
 
-// One look or one wait at every source of input.
-void WaitOnce(int timeout_ms) {
-    struct pollfd fds[3];
+// One look or one wait at every source of input, and at `extra_fd` when there is one:
+// true when that one became readable (it is left to its owner to read).
+bool WaitOnce(int timeout_ms, int extra_fd = -1) {
+    struct pollfd fds[4];
     int n = 0;
     int line_fd = -1, console_fd = -1, clock_fd = ClockControlFd();
     LineBackend* line = LineCurrent();
     // A full receive ring takes nothing more; leaving the line out keeps the wait still.
     if (line && port_open && LineRingFree() > 0 && !LineHungUp()) line_fd = line->fd();
     if (ConsoleActive()) console_fd = ConsoleFd();
-    for (int fd : {line_fd, console_fd, clock_fd})
+    for (int fd : {line_fd, console_fd, clock_fd, extra_fd})
         if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
     struct timespec ts = ToTimespec(timeout_ms < 0 ? 0 : timeout_ms);
     int ready = ppoll(fds, n, timeout_ms < 0 ? nullptr : &ts, DoorWaitMask());
     if (DoorHangupSignalled()) LineMarkHungUp();
-    if (ready <= 0) return;
+    if (ready <= 0) return false;
+    bool extra_ready = false;
     for (int i = 0; i < n; i++) {
         if (!fds[i].revents) continue;
         if (fds[i].fd == line_fd) LinePump();
         if (fds[i].fd == console_fd) ConsolePump();
         if (fds[i].fd == clock_fd) ClockPumpControl();
+        if (fds[i].fd == extra_fd) extra_ready = true;
     }
+    return extra_ready;
 }
 
 int64_t MonotonicMs() {
@@ -62,6 +66,11 @@ void DoorFlush() {
 void DoorWait(int timeout_ms) {
     DoorFlush();
     WaitOnce(timeout_ms);
+}
+
+bool DoorWaitFor(int fd, int timeout_ms) {
+    DoorFlush();
+    return WaitOnce(timeout_ms, fd);
 }
 
 void DoorPollNow() {

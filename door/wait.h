@@ -7,6 +7,9 @@ void DoorFlush();
 // Flushes output, then blocks until input arrives on the line or the console, the clock
 // moves, a hang-up signal comes, or timeout_ms passes (-1: no limit).
 void DoorWait(int timeout_ms);
+// The same, watching `fd` (another node's file, seen through a waker) besides: true when
+// `fd` became readable. The door does not read it; its owner does.
+bool DoorWaitFor(int fd, int timeout_ms);
 // Looks once, without blocking, whether the line or the console has input, and reads it.
 void DoorPollNow();
 // The sysop's keyboard: whether a key is waiting (looking once), and the next key,

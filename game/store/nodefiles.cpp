@@ -19,7 +19,11 @@ void RemoveNodeFiles(int32_t record) {
 }
 
 bool TakePages(int32_t record, std::string& text) {
-    std::string name = NodeFile(record, ".PGE");
+    return TakeNodeFile(record, ".PGE", text);
+}
+
+bool TakeNodeFile(int32_t record, const char* extension, std::string& text) {
+    std::string name = NodeFile(record, extension);
     SharedFile file = ShareTryOpen(name, OPEN_UPDATE, SHARE_EXCLUSIVE);
     if (!file) {
         bool passed_over = errno == ENOENT || errno == EACCES || errno == EPERM || errno == EROFS ||

@@ -17,3 +17,6 @@ void RemoveNodeFiles(int32_t record);
 // file, none this node may read and write, or an empty one. A file that cannot be read or
 // emptied ends the game (it would be shown again and again otherwise).
 bool TakePages(int32_t record, std::string& text);
+// The same for any node file that other nodes append to and its owner shows and deletes
+// (".PGE" pages, ".CHT" chat lines).
+bool TakeNodeFile(int32_t record, const char* extension, std::string& text);

@@ -704,3 +704,16 @@ bool ShareHeld(const std::string& name) {
     SysClose(fd);
     return held;
 }
+
+bool ShareRemoveStale(const std::string& name) {
+    int fd = SysOpen(name.c_str(), O_RDWR);
+    if (fd < 0) return Missing(errno);
+    // Taking the lock without waiting is the test: any other open's lock refuses it. Held
+    // while deleting, it keeps a node that is just opening the file from locking the copy
+    // being deleted (that node finds it gone and makes a new one).
+    struct flock lock = Range(F_WRLCK, 0, kFileEnd);
+    bool stale = SysLock(fd, F_OFD_SETLK, &lock) == 0;
+    bool gone = stale && (SysUnlink(name.c_str()) == 0 || Missing(errno));
+    SysClose(fd);
+    return gone;
+}

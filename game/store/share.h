@@ -144,3 +144,7 @@ bool ShareReadText(SharedFile& file, std::string& text);
 // included (a node keeps its presence file locked while it is on line). A file that
 // exists but cannot be looked at counts as held.
 bool ShareHeld(const std::string& name);
+// Deletes `name` when no open anywhere holds a lock on it (a marker its node left behind
+// when it died), under a lock of its own so that a node opening it meanwhile is not
+// robbed of it. True when it was stale, or missing, and is gone now.
+bool ShareRemoveStale(const std::string& name);
