@@ -59,3 +59,12 @@ TEST_F(KeyWatchTest, AHangUpEndsTheCall) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(KeyWatchTest, WithoutAWakerItLooksAtIntervals) {
+    int wakes = 0;
+    TDWaitKeyWatching(-1, 1, [&] {
+        if (++wakes == 2) ConsolePushKey('k');
+    });
+    EXPECT_EQ(wakes, 2);
+    EXPECT_TRUE(ConsoleKeyWaiting());
+}
