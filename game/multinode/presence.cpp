@@ -10,6 +10,7 @@
 
 #include "game/core/play.h"
 #include "game/store/globals.h"
+#include "game/store/roster.h"
 #include "game/store/share.h"
 
 namespace {
@@ -35,4 +36,36 @@ void multi() {
 
 int online(int32_t record) {
     return ShareHeld(NodeFile(record, ".MUL")) ? 1 : 0;
+}
+
+std::vector<int32_t> WarriorsOnline() {
+    std::vector<int32_t> records = NodeFileRecords(".MUL");
+    std::erase_if(records, [](int32_t record) { return !online(record); });
+    return records;
+}
+
+namespace {
+
+// True when the warrior of `record` is on line and the roster still names him `name`
+// (a newcomer who took the number of a purged warrior bears a name of his own).
+bool OnLineAs(int32_t record, const std::string& name) {
+    play now;
+    return online(record) && RosterRead(record, now) &&
+           ShownField(now.name, sizeof now.name) == name;
+}
+
+}  // namespace
+
+// The check is made under the hold of the page file, and a node's exit handler removes
+// the presence file before the page file: a warrior seen on line here has not yet had his
+// pages removed, so the page is either shown to him or removed with the rest.
+bool LeavePage(int32_t record, const std::string& name, const std::string& text) {
+    std::string file_name = NodeFile(record, ".PGE");
+    SharedFile file = ShareOpen(file_name, OPEN_APPEND, SHARE_EXCLUSIVE);
+    if (!OnLineAs(record, name)) {
+        if (ShareSize(file) == 0) ShareRemoveHeld(file);
+        return false;
+    }
+    if (!ShareAppend(file, text.data(), text.size())) ShareFail(file_name);
+    return true;
 }

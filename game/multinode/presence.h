@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/store/nodefiles.h"
 
@@ -13,3 +15,12 @@ void multi();
 // holds it (a file left by a node that died counts as off line), else 0. Lists of the
 // warriors on line go through this too.
 int online(int32_t record);
+// The record numbers of every warrior on line, in roster order (stale files left out).
+std::vector<int32_t> WarriorsOnline();
+// Leaves the page `text` (header, lines and closing line, whole) in the file of record
+// `record` for the warrior named `name`, in one append under the file's exclusive hold.
+// It is written only when that warrior is still on line at that moment and the roster
+// still names him so. A warrior who left (or a newcomer who took his record
+// number since) gets nothing, so no page waits for a later owner of the number. True
+// when the page was left.
+bool LeavePage(int32_t record, const std::string& name, const std::string& text);

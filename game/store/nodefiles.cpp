@@ -1,6 +1,10 @@
 #include "game/store/nodefiles.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "game/store/share.h"
@@ -9,6 +13,21 @@ std::string NodeFile(int32_t record, const char* extension) {
     char name[32];
     snprintf(name, sizeof name, "%ld%s", static_cast<long>(record), extension);
     return name;
+}
+
+std::vector<int32_t> NodeFileRecords(const char* extension) {
+    std::vector<int32_t> records;
+    DIR* dir = opendir(".");
+    if (dir == nullptr) ShareFail(".");
+    while (dirent* entry = readdir(dir)) {
+        long n = -1;
+        if (std::sscanf(entry->d_name, "%ld", &n) != 1 || n < 0 || n > INT32_MAX) continue;
+        int32_t record = static_cast<int32_t>(n);
+        if (NodeFile(record, extension) == entry->d_name) records.push_back(record);
+    }
+    closedir(dir);
+    std::sort(records.begin(), records.end());
+    return records;
 }
 
 // A file that cannot be deleted is noted in the log and the others still go: a presence

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The node file of record `record` with `extension` (".MUL"): "12.MUL".
 std::string NodeFile(int32_t record, const char* extension);
+// The record numbers that have a node file with `extension` in the game directory, in
+// order: only names exactly as NodeFile gives them count.
+std::vector<int32_t> NodeFileRecords(const char* extension);
 // Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
 // order); a missing file is no error, one that cannot be deleted is logged.
 void RemoveNodeFiles(int32_t record);

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "game/multinode/presence.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
@@ -117,4 +119,42 @@ TEST(Nodes, WaitForTheRosterHeldElsewhereAndGoOn) {
     EXPECT_NE(roster.find("Ashwin"), std::string::npos);
     EXPECT_NE(roster.find(std::string("Brannoc[31mXXX") + '\0'), std::string::npos);
     EXPECT_EQ(roster.find('\x1b'), std::string::npos);
+}
+
+// A page is left only for the warrior still on line under the name it was meant for: not
+// for one who left (his presence file stale or gone), nor for a newcomer who took his
+// record number meanwhile; pages already waiting stay as they are.
+TEST(Nodes, APageIsLeftOnlyForTheWarriorItWasMeantFor) {
+    struct Case {
+        const char* what;
+        bool held;                // a running node holds 1.MUL
+        const char* roster_name;  // record 1's name in the roster now
+        const char* waiting;      // 1.PGE before the page, nullptr: none
+        bool left;                // the page was left
+        const char* after;        // 1.PGE afterwards, nullptr: none
+    };
+    const std::string page = "a page\n";
+    const Case cases[] = {
+        {"on line", true, "Bramwell", "old\n", true, "old\na page\n"},
+        {"a newcomer on his number", true, "Newcomer", nullptr, false, nullptr},
+        {"his node died", false, "Bramwell", nullptr, false, nullptr},
+        {"left, pages waiting", false, "Bramwell", "old\n", false, "old\n"},
+    };
+    for (const Case& c : cases) {
+        GameDir dir;
+        play residents[2];
+        NewWarrior(residents[0], 0, "Test Caller", "Brakka", "Lantern Hill");
+        NewWarrior(residents[1], 1, "Second Caller", c.roster_name, "Lantern Hill");
+        dir.write("PEOPLE.DAT", residents, sizeof residents);
+        dir.write("1.MUL", "Bramwell");
+        if (c.waiting) dir.write("1.PGE", c.waiting);
+        InDir in(dir.path());
+        SharedFile presence;
+        if (c.held) presence = ShareOpen("1.MUL", OPEN_READ, SHARE_DENYWRITE);
+        EXPECT_EQ(LeavePage(1, "Bramwell", page), c.left) << c.what;
+        if (c.after)
+            EXPECT_EQ(dir.read("1.PGE"), c.after) << c.what;
+        else
+            EXPECT_FALSE(dir.exists("1.PGE")) << c.what;
+    }
 }
