@@ -1,11 +1,5 @@
 #include "game/store/chatfiles.h"
 
-#include <dirent.h>
-#include <strings.h>
-
-#include <algorithm>
-#include <cstdlib>
-
 #include "game/store/nodefiles.h"
 #include "game/store/share.h"
 
@@ -16,15 +10,6 @@ namespace {
 SharedFile& Marker() {
     static SharedFile* held = new SharedFile;
     return *held;
-}
-
-// The record number a marker's name begins with ("12.ICH" -> 12), or -1 for any other
-// file.
-int32_t MarkerRecord(const char* name) {
-    char* end = nullptr;
-    long record = strtol(name, &end, 10);
-    if (end == name || record < 0 || record > INT32_MAX || strcasecmp(end, ".ICH") != 0) return -1;
-    return static_cast<int32_t>(record);
 }
 
 }  // namespace
@@ -47,18 +32,13 @@ void ChatLeave(int32_t record) {
 
 std::vector<int32_t> ChatMembers() {
     std::vector<int32_t> members;
-    DIR* dir = opendir(".");
-    if (!dir) return members;
-    while (struct dirent* entry = readdir(dir)) {
-        int32_t record = MarkerRecord(entry->d_name);
-        if (record < 0) continue;
-        if (ShareHeld(entry->d_name))
+    for (int32_t record : NodeFileRecords(".ICH")) {
+        std::string marker = NodeFile(record, ".ICH");
+        if (ShareHeld(marker))
             members.push_back(record);
         else
-            ShareRemoveStale(entry->d_name);
+            ShareRemoveStale(marker);
     }
-    closedir(dir);
-    std::sort(members.begin(), members.end());
     return members;
 }
 
