@@ -10,6 +10,7 @@
 #include "game/core/menu.h"
 #include "game/core/play.h"
 #include "game/core/status.h"
+#include "game/multinode/chat.h"
 #include "game/multinode/presence.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
@@ -69,7 +70,8 @@ constexpr MenuItem kVisitorItems[] = {
     {'C', "Chat with visitors."}, {'Y', "Your stats."},     {'R', "Return to town."},
 };
 
-const LocationKey kVisitorKeys[] = {{'W', WhoIsInTown}, {'L', ResidentList}, {'P', page}};
+const LocationKey kVisitorKeys[] = {
+    {'W', WhoIsInTown}, {'L', ResidentList}, {'P', page}, {'C', chat}};
 
 }  // namespace
 

@@ -47,8 +47,7 @@ struct ChatTown {
 
 }  // namespace
 
-// Disabled until the Visitor Center's C key leads to chat(): it is wired where the menu is.
-TEST(ChatScenario, DISABLED_ThreeNodesTalkAndOneHangsUpMidChat) {
+TEST(ChatScenario, ThreeNodesTalkAndOneHangsUpMidChat) {
     ChatTown town;
     auto brakka = CallOnNode(town.dir, 1, "Test Caller");
     auto bramwell = CallOnNode(town.dir, 2, "Second Caller");
