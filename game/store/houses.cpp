@@ -1,7 +1,5 @@
 #include "game/store/houses.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "game/store/globals.h"
 #include "game/store/lists.h"
+#include "game/store/nodefiles.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
 
@@ -205,20 +204,8 @@ bool HouseExists(int32_t n) {
 }
 
 std::vector<int32_t> HouseNumbers() {
-    std::vector<int32_t> numbers;
-    DIR* dir = opendir(".");
-    if (dir == nullptr) ShareFail(".");
-    while (dirent* entry = readdir(dir)) {
-        int n = -1;
-        int length = 0;
-        if (std::sscanf(entry->d_name, "HS%d.DAT%n", &n, &length) != 1) continue;
-        // Exactly the name the game gives the house: no sign, no leading zeros, nothing after.
-        if (entry->d_name[length] != '\0' || n < 0 || n >= ROSTER_MAX) continue;
-        if (HouseFile(n) != entry->d_name) continue;
-        numbers.push_back(n);
-    }
-    closedir(dir);
-    std::sort(numbers.begin(), numbers.end());
+    std::vector<int32_t> numbers = NumberedFiles("HS", ".DAT");
+    std::erase_if(numbers, [](int32_t n) { return n >= ROSTER_MAX; });
     return numbers;
 }
 

@@ -3,9 +3,12 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "game/store/share.h"
 
@@ -15,19 +18,30 @@ std::string NodeFile(int32_t record, const char* extension) {
     return name;
 }
 
-std::vector<int32_t> NodeFileRecords(const char* extension) {
-    std::vector<int32_t> records;
+std::vector<int32_t> NumberedFiles(const char* prefix, const char* extension) {
+    std::vector<int32_t> numbers;
     DIR* dir = opendir(".");
     if (dir == nullptr) ShareFail(".");
+    const size_t skip = std::strlen(prefix);
     while (dirent* entry = readdir(dir)) {
-        long n = -1;
-        if (std::sscanf(entry->d_name, "%ld", &n) != 1 || n < 0 || n > INT32_MAX) continue;
-        int32_t record = static_cast<int32_t>(n);
-        if (NodeFile(record, extension) == entry->d_name) records.push_back(record);
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix, skip) != 0 ||
+            !std::isdigit(static_cast<unsigned char>(name[skip])))
+            continue;
+        errno = 0;
+        long n = std::strtol(name + skip, nullptr, 10);
+        if (errno != 0 || n > INT32_MAX) continue;
+        // Exactly the name the game gives the file: no sign, no leading zeros, nothing after.
+        std::string expected = prefix + std::to_string(n) + extension;
+        if (expected == name) numbers.push_back(static_cast<int32_t>(n));
     }
     closedir(dir);
-    std::sort(records.begin(), records.end());
-    return records;
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::vector<int32_t> NodeFileRecords(const char* extension) {
+    return NumberedFiles("", extension);
 }
 
 // A file that cannot be deleted is noted in the log and the others still go: a presence

@@ -12,6 +12,10 @@ std::string NodeFile(int32_t record, const char* extension);
 // The record numbers that have a node file with `extension` in the game directory, in
 // order: only names exactly as NodeFile gives them count.
 std::vector<int32_t> NodeFileRecords(const char* extension);
+// The numbers n for which the game directory holds a file named exactly `prefix`, n in
+// decimal and `extension` ("HS" 12 ".DAT"), smallest first. A name with a sign, leading
+// zeros, a number past 32 bits or anything more is none of them.
+std::vector<int32_t> NumberedFiles(const char* prefix, const char* extension);
 // Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
 // order); a missing file is no error, one that cannot be deleted is logged.
 void RemoveNodeFiles(int32_t record);

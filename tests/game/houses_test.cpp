@@ -98,8 +98,9 @@ TEST_F(HousesTest, ANewHouseIsByteForByteTheLayout) {
 }
 
 TEST_F(HousesTest, OnlyTheGamesOwnHouseNamesAreHouses) {
-    for (const char* name : {"HS3.DAT", "HS10.DAT", "HS03.DAT", "HS150.DAT", "hs5.dat",
-                             "HS7.DAT.BAK", "HS-1.DAT", "HSX.DAT", "HS149.DAT"})
+    for (const char* name :
+         {"HS3.DAT", "HS10.DAT", "HS03.DAT", "HS150.DAT", "hs5.dat", "HS7.DAT.BAK", "HS-1.DAT",
+          "HSX.DAT", "HS149.DAT", "HS99999999999999999999.DAT", "HS 4.DAT", "HS+6.DAT"})
         WriteBytes(name, std::string(684, '\0'));
     EXPECT_EQ(HouseNumbers(), (std::vector<int32_t>{3, 10, 149}));
 }
