@@ -119,11 +119,8 @@ HouseResult Move(SharedFile& journal, int32_t n, SharedFile& file, HOUSE after,
         Record(journal, after, warrior);
         return true;
     });
-    if (!moved) {
-        // Declined, or the slot is no longer his: a move file already written is dropped.
-        if (!ShareReplace(journal, "")) ShareFail(journal.name);
-        return HouseResult::DECLINED;
-    }
+    // Declined, or the slot is no longer his: the move file was never written.
+    if (!moved) return HouseResult::DECLINED;
     WriteHouse(n, after, &file);
     if (!ShareReplace(journal, "")) ShareFail(journal.name);
     return HouseResult::DONE;
