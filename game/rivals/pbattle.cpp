@@ -15,6 +15,7 @@
 #include "game/mail/mail.h"
 #include "game/rivals/duel.h"
 #include "game/rivals/rivals.h"
+#include "game/rivals/spoils.h"
 #include "game/store/dice.h"
 #include "game/store/globals.h"
 #include "game/store/log.h"
@@ -87,47 +88,6 @@ void ToDeath(Duel& duel) {
     while (!TDKeyPressed() && duel.opponent.hitpoints > 0 && DMK.hitpoints > 0) Exchange(duel);
 }
 
-// The reward for `beaten` when he is the Overlord's most wanted: the entry is read and
-// deleted under one exclusive hold, so two winners never both collect it. `refused` when
-// the winner holds the title as the list has it now (it may have passed on another node
-// since he came in): the entry then stays.
-uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
-    wanted = refused = false;
-    NoticeNewOverlord();
-    SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    std::string text;
-    if (!file || !ShareReadText(file, text)) {  // nobody is wanted
-        LogNotRead("most wanted not read", WANTED_FILE);
-        return 0;
-    }
-    Wanted entry = WantedParse(text);
-    if (entry.record != beaten.record) return 0;
-    wanted = true;
-    if (IsOverlord(DMK)) {
-        refused = true;
-        return 0;
-    }
-    return ShareRemoveHeld(file) ? entry.reward : 0;
-}
-
-// Takes the spoils from the beaten opponent as the roster holds him now, keeping the
-// damage of the fight, and hands back what was taken and his bounty. False when the slot
-// belongs to somebody else by now (purged and taken again): nothing is taken then. A
-// beaten resident stays dead until his next day, so his record is written with today's
-// date.
-bool StripOpponent(play& opponent, Spoils& spoils, int32_t& bounty) {
-    int32_t fought_to = opponent.hitpoints;
-    return RosterUpdate(opponent.record, [&](play& stored) {
-        if (std::strcmp(stored.name, opponent.name) != 0) return false;
-        spoils = Forfeit(stored);
-        bounty = stored.flags[FLAG_BOUNTY];  // paid, and left on his head
-        stored.hitpoints = fought_to;
-        CopyText(stored.where, sizeof stored.where, PlaceText(Place::TOWN));
-        opponent = stored;
-        return true;
-    });
-}
-
 int16_t Victory(Duel& duel) {
     play& opponent = duel.opponent;
     TDGotoXY(1, 15);
@@ -158,7 +118,7 @@ int16_t Victory(Duel& duel) {
     // Both records change under one hold of the whole roster: no other node ever sees the
     // spoils in both purses or in neither.
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    if (StripOpponent(opponent, spoils, bounty))
+    if (TakeSpoils(opponent, spoils, bounty))
         notice("Message Center", -1, MailboxName(opponent.record).c_str(),
                "You have been bested in battle and lost 10% of your experience.");
     WinnerTotals totals = AddVictory(DMK, spoils, bounty, reward);

@@ -1,0 +1,43 @@
+#include "game/rivals/spoils.h"
+
+#include <cstring>
+#include <string>
+
+#include "game/keep/keep.h"
+#include "game/store/globals.h"
+#include "game/store/log.h"
+#include "game/store/places.h"
+#include "game/store/roster.h"
+#include "game/store/share.h"
+
+uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
+    wanted = refused = false;
+    NoticeNewOverlord();
+    SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
+    std::string text;
+    if (!file || !ShareReadText(file, text)) {  // nobody is wanted
+        LogNotRead("most wanted not read", WANTED_FILE);
+        return 0;
+    }
+    Wanted entry = WantedParse(text);
+    if (entry.record != beaten.record) return 0;
+    wanted = true;
+    if (IsOverlord(DMK)) {
+        refused = true;
+        return 0;
+    }
+    return ShareRemoveHeld(file) ? entry.reward : 0;
+}
+
+bool TakeSpoils(play& opponent, Spoils& spoils, int32_t& bounty) {
+    int32_t fought_to = opponent.hitpoints;
+    return RosterUpdate(opponent.record, [&](play& stored) {
+        if (std::strcmp(stored.name, opponent.name) != 0) return false;
+        spoils = Forfeit(stored);
+        bounty = stored.flags[FLAG_BOUNTY];  // paid, and left on his head
+        stored.hitpoints = fought_to;
+        CopyText(stored.where, sizeof stored.where, PlaceText(Place::TOWN));
+        opponent = stored;
+        return true;
+    });
+}
