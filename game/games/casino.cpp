@@ -299,6 +299,7 @@ int gamble() {
         roster::pwrite(DMK);
         if (SlainElsewhere()) break;
         ShowCasinoMenu();
+        if (DONE) break;  // beaten in an on-line battle before the menu
         int key = MenuKey();
         if (key == 'R' || key == '\r') return key;
         if (dice::random(50) == 13) pickpocket();

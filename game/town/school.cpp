@@ -38,6 +38,7 @@ void Closed() {
         TDPuts(" CLOSED ");
         TDSetColor(7, 0);
     }
+    if (DONE) return;  // beaten in an on-line battle before the sign
     TDPrintf("\n\n%s, you'll have to try another day.\n\n", WarriorName().c_str());
     keywait();
 }
@@ -54,6 +55,7 @@ void NothingLeftToLearn() {
         TDPrintf("\nKill the Overlord %s, and become the best.\n\n",
                  ShownField(OVR.name, sizeof OVR.name).c_str());
     }
+    if (DONE) return;  // beaten in an on-line battle before the welcome
     keywait();
 }
 

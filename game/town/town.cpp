@@ -34,6 +34,7 @@ int quit() {
         TDSetColor(15, 0);
         TDPrintf("%s, what is your decision? (Y/N)", ShownField(DMK.name, sizeof DMK.name).c_str());
     }
+    if (DONE) return 1;  // beaten in an on-line battle that took him over here
     if (MenuKey() != 'Y') return 0;
     SetWhere(Place::TOWN);
     TDSetColor(10, 0);
