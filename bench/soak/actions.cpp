@@ -217,6 +217,9 @@ const std::vector<Action> kCallerActions = {
     {"neighbourhood visits", ListHouses},
     {"neighbourhood visits", VisitNeighbour},
     {"neighbourhood visits", VisitNeighbour},
+    {"visitor center visits", Page},
+    {"visitor center visits", Chat},
+    {"arena visits", AttackOnLine},
 };
 
 const std::vector<Action> kTraderActions = {

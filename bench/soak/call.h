@@ -3,7 +3,9 @@
 #pragma once
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +42,16 @@ inline const std::string kAuthority = "Deeds, ledgers\x01 Your command";
 inline const std::string kHoods = "Rows of rented houses\x01 Your command";
 inline const std::string kHome = "Your own four walls\x01 Your command";
 inline const std::string kVisitHome = "[A]ttack owner.\x01your command?";
+inline const std::string kVisitors = "Travellers from every board\x01 Your command";
 // What a warrior dead for today is told before his call ends.
 inline const std::string kSlain = "You are dead.";
+// What breaks in at a key-wait or before a menu, wherever the caller is: a page from
+// another node, and an attack by a warrior on another node.
+inline const std::string kPageShown = " sent you this page:";
+inline const std::string kPageEnd = "+==+==+==+==+";
+// The pause of a text longer than the screen.
+inline const std::string kMore = "onstop or <ENTER> for more? ";
+inline const std::string kAttacked = "You are being attack by another online resident!";
 
 class Call {
    public:
@@ -53,52 +63,66 @@ class Call {
     const std::string& failure() const { return failure_; }
     std::vector<double> latencies_ms;
 
+    // Called when another node's warrior attacks this one: plays the battle from the
+    // screen, starting at the attack's notice (see FightBack). Unset: the call fails.
+    std::function<void(size_t from)> on_attacked;
+    int pages_read = 0;
+    bool beaten_on_line = false;  // the play ended with an on-line battle lost
+
     // Waits for one of `answers` in what the door sent since the last key: its index, or
-    // -1 (the node was killed, ended, or stuck).
+    // -1 (the node was killed, ended, or stuck). Whatever breaks in on the way is dealt
+    // with first, wherever the caller's script stands: a page shown at a key-wait is read
+    // and passed, and an attack by another node is fought to its end; then the answers
+    // are awaited in what follows. The keys of this press, when the break-in took them,
+    // are typed again: the place's menu comes back after it.
     int Await(const std::vector<std::string>& answers) {
         if (!Alive()) return -1;
-        int found = -1;
-        bool slain = false;
-        auto seen = [&] {
-            if (kill_request && !killed_) {
-                door_.send_signal(SIGKILL);
-                killed_ = true;
-            }
-            if (killed_) return true;
-            std::string text = crowd::PlainText(std::string_view(door_.raw()).substr(mark_));
-            size_t latest = 0;
-            for (size_t i = 0; i < answers.size(); ++i) {
-                size_t end = FoundEnd(text, answers[i]);
-                if (end != std::string::npos && (found < 0 || end > latest)) {
-                    found = static_cast<int>(i);
-                    latest = end;
+        for (;;) {
+            int found = -1;
+            bool slain = false;
+            BreakIn in;
+            auto seen = [&] {
+                if (kill_request && !killed_) {
+                    door_.send_signal(SIGKILL);
+                    killed_ = true;
+                }
+                if (killed_) return true;
+                const std::string& raw = door_.raw();
+                in = NextBreakIn(raw);
+                size_t until = in.kind == BreakIn::NONE ? raw.size() : std::max(in.at, mark_);
+                std::string text =
+                    crowd::PlainText(std::string_view(raw).substr(mark_, until - mark_));
+                found = LatestAnswer(text, answers);
+                if (found >= 0) return true;
+                if (in.kind != BreakIn::NONE) return in.ready;
+                // A warrior beaten on another node learns it at the next pass of whatever
+                // place he is in, and his play ends there.
+                slain = text.find(kSlain) != std::string::npos;
+                return slain;
+            };
+            // In short slices, so a kill asked for meanwhile is carried out at once.
+            auto deadline = Clock::now() + kPatience;
+            while (!door_.wait_until(seen, "an answer", std::chrono::milliseconds(200))) {
+                if (door_.exited() || Clock::now() > deadline) {
+                    // The news of his death may come with a key-wait that looked like an
+                    // answer; the call that ends after it ended as it should.
+                    if (door_.exited() && SlainLately()) {
+                        ended_ = true;
+                    } else if (!killed_) {
+                        failure_ = "no \"" + answers[0] + "\" after: " + Screen();
+                    }
+                    return -1;
                 }
             }
-            // A warrior beaten on another node learns it at the next pass of whatever
-            // place he is in, and his play ends there.
-            if (found < 0 && text.find(kSlain) != std::string::npos) slain = true;
-            return found >= 0 || slain;
-        };
-        // In short slices, so a kill asked for meanwhile is carried out at once.
-        auto deadline = Clock::now() + kPatience;
-        while (!door_.wait_until(seen, "an answer", std::chrono::milliseconds(200))) {
-            if (door_.exited() || Clock::now() > deadline) {
-                // The news of his death may come with a key-wait that looked like an
-                // answer; the call that ends after it ended as it should.
-                if (door_.exited() && SlainLately()) {
-                    ended_ = true;
-                } else if (!killed_) {
-                    failure_ = "no \"" + answers[0] + "\" after: " + Screen();
-                }
+            if (killed_) return -1;
+            if (found >= 0) return found;
+            if (slain) {
+                ended_ = true;
+                door_.type(" ");  // past the key-wait: the game then ends the call
                 return -1;
             }
+            if (!BrokeIn(in)) return -1;
         }
-        if (slain && !killed_) {
-            ended_ = true;
-            door_.type(" ");  // past the key-wait: the game then ends the call
-            return -1;
-        }
-        return killed_ ? -1 : found;
     }
 
     // True when the end of what the door sent tells the warrior he is dead.
@@ -109,17 +133,45 @@ class Call {
         return crowd::PlainText(raw).find(kSlain) != std::string::npos;
     }
 
-    // Types `keys` and waits for one of `answers`; the time it took counts as one key.
-    int Press(const std::string& keys, const std::vector<std::string>& answers) {
+    // Types `keys` and waits for one of `answers`; the time it took counts as one key,
+    // unless `timed` is false (a key whose answer waits on another node).
+    // No keys: the answer of the keys typed last (see Type) is awaited.
+    int Press(const std::string& keys, const std::vector<std::string>& answers, bool timed = true) {
         if (!Alive()) return -1;
-        mark_ = door_.raw().size();
+        if (!keys.empty()) {
+            mark_ = door_.raw().size();
+            keys_ = keys;
+        }
         Clock::time_point sent = Clock::now();
         door_.type(keys);
+        int breaks = breaks_;
         int found = Await(answers);
-        if (found >= 0)
+        // A page or a battle between the key and its answer is no time of the key's.
+        if (found >= 0 && timed && breaks == breaks_)
             latencies_ms.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         return found;
+    }
+
+    // Waits for one of `answers` from `from`, a place in what the door sent, on: what a
+    // fight shows after a break-in that came before the caller's own keys.
+    int AwaitFrom(size_t from, const std::vector<std::string>& answers) {
+        mark_ = from;
+        keys_.clear();
+        return Await(answers);
+    }
+    size_t Sent() const { return door_.raw().size(); }
+    const harness::Screen& Shown() const { return door_.screen(); }
+    // The text the door sent since the last key, as a caller reads it.
+    std::string SinceKey() const {
+        return crowd::PlainText(std::string_view(door_.raw()).substr(mark_));
+    }
+    // Types `keys` whose answer is awaited by whatever the caller does next.
+    void Type(const std::string& keys) {
+        if (!Alive()) return;
+        mark_ = door_.raw().size();
+        keys_ = keys;
+        door_.type(keys);
     }
 
     // Types the keys that end the play by the caller's own choice (a night at home): the
@@ -128,6 +180,24 @@ class Call {
         if (!Alive()) return;
         door_.type(keys);
         ended_ = true;
+    }
+
+    // Waits for the node to end by itself once the play is over, passing the pages shown
+    // at its last key-waits; its exit code (137 when the soak killed it).
+    int WaitExit() {
+        if (killed_) return 137;
+        keys_.clear();  // whatever shows now, the keys typed last were answered
+        auto deadline = Clock::now() + kPatience;
+        while (!door_.exited() && Clock::now() < deadline) {
+            door_.wait_until(
+                [&] {
+                    BreakIn in = NextBreakIn(door_.raw());
+                    if (in.kind == BreakIn::PAGE && in.ready) BrokeIn(in);
+                    return door_.exited();
+                },
+                "the end", std::chrono::milliseconds(200));
+        }
+        return door_.wait_exit(kPatience);
     }
 
     // Still in the game: not killed, not stuck, and the play has not ended.
@@ -162,6 +232,7 @@ class Call {
             {kHoods, "R"},
             {kHome, "R"},
             {kVisitHome, "R"},
+            {kVisitors, "R"},
             {"your command?", "R"},  // a place with a built-in menu: its R goes back
             {"what's your move ?", "A"},
             {"Your command", "A"},  // a monster fight
@@ -209,8 +280,115 @@ class Call {
     }
 
    private:
+    // Something shown that the caller's script did not ask for, at `at` in what the door
+    // sent: a page (ready once its key-wait shows) or another node's attack.
+    struct BreakIn {
+        enum Kind { NONE, PAGE, ATTACK } kind = NONE;
+        size_t at = 0;
+        size_t end = 0;  // pages: where what they show ends
+        bool ready = false;
+        std::string key;  // pages: the key their key-wait or pause waits for, if any
+    };
+
+    BreakIn NextBreakIn(const std::string& raw) const {
+        BreakIn in;
+        size_t page = raw.find(kPageShown, pages_seen_);
+        size_t attack = raw.find(kAttacked, attacks_seen_);
+        if (attack != std::string::npos && (page == std::string::npos || attack < page)) {
+            in.kind = BreakIn::ATTACK;
+            in.at = attack;
+            in.ready = true;
+        } else if (page != std::string::npos || in_pages_) {
+            in.kind = BreakIn::PAGE;
+            in.at = in_pages_ ? pages_seen_ : page;
+            ReadPages(raw, in);
+        }
+        return in;
+    }
+
+    // How far the pages shown from `in.at` on are ready: their key-wait, or the pause of a
+    // long text, waits for a key (or a key typed before took it), or more is to come.
+    static void ReadPages(const std::string& raw, BreakIn& in) {
+        size_t from = in.at;
+        for (;;) {
+            size_t end = raw.find(kPageEnd, from);
+            size_t more = raw.find(kMore, from);
+            if (more != std::string::npos && (end == std::string::npos || more < end)) {
+                in.ready = true;
+                in.end = more + kMore.size();
+                in.key = "N";  // the rest without a pause
+                return;
+            }
+            if (end == std::string::npos) return;
+            from = end + kPageEnd.size();
+            std::string after = crowd::PlainText(std::string_view(raw).substr(from));
+            size_t shown = after.find_first_not_of(" \n");
+            if (shown == std::string::npos) return;
+            if (after.compare(shown, 12, "<move along>") == 0) {
+                in.key = " ";
+            } else {
+                size_t line_end = after.find('\n', shown);
+                if (line_end == std::string::npos) return;  // the next line is on its way
+                // The next page's heading, or what follows the key-wait a key passed.
+                if (after.substr(shown, line_end - shown).find(kPageShown) != std::string::npos)
+                    continue;
+            }
+            in.ready = true;
+            in.end = from;
+            return;
+        }
+    }
+
+    // Deals with the break-in; false when the play ended or the node is gone meanwhile.
+    bool BrokeIn(const BreakIn& in) {
+        breaks_++;
+        bool took_keys = in.at < mark_ && !keys_.empty();
+        if (in.kind == BreakIn::PAGE) {
+            in_pages_ = in.key == "N";
+            if (!in_pages_) pages_read++;
+            pages_seen_ = in.end;
+            if (in.key.empty()) return true;  // the key in flight passed its key-wait
+            mark_ = door_.raw().size();
+            if (!took_keys || in_pages_) door_.type(in.key);
+            if (in_pages_) return true;
+        } else {
+            attacks_seen_ = in.at + kAttacked.size();
+            if (!on_attacked) {
+                failure_ = "attacked by another node where no attack can come: " + Screen();
+                return false;
+            }
+            std::string keys = keys_;
+            on_attacked(in.at);
+            keys_ = keys;
+            // The keys taken go to the menu the battle gives back.
+            if (took_keys && Press("", {"our command", "(Y/N)"}) < 0) return false;
+        }
+        if (!Alive()) return false;
+        if (took_keys) door_.type(keys_);
+        return true;
+    }
+
+    // The answer of `answers` that ends latest in `text`, or -1.
+    static int LatestAnswer(const std::string& text, const std::vector<std::string>& answers) {
+        int found = -1;
+        size_t latest = 0;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            size_t end = FoundEnd(text, answers[i]);
+            if (end != std::string::npos && (found < 0 || end > latest)) {
+                found = static_cast<int>(i);
+                latest = end;
+            }
+        }
+        return found;
+    }
+
     harness::Session& door_;
     size_t mark_ = 0;
+    std::string keys_;         // the keys of the press under way
+    size_t pages_seen_ = 0;    // pages before this were read
+    bool in_pages_ = false;    // pages paused half way were let go on
+    int breaks_ = 0;           // break-ins dealt with
+    size_t attacks_seen_ = 0;  // attacks before this were fought
     bool killed_ = false;
     bool ended_ = false;  // the game said goodbye: dead for today, or beaten
     std::string failure_;

@@ -29,9 +29,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "bench/crowd.h"
 #include "bench/soak/call.h"
 #include "bench/soak/soak.h"
+#include "game/store/nodefiles.h"
 #include "game/store/records.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
@@ -177,6 +180,7 @@ void PlayOnce(Soak& soak, int node, int w) {
     std::string date = TownDate(day);
     harness::Session door(soak.dir, NodeOptions(soak, config, day));
     Call call(door);
+    call.on_attacked = [&](size_t from) { FightBattle(soak, call, warrior, from); };
     {
         std::lock_guard<std::mutex> hold(calls_lock);
         live_calls.push_back(&call);
@@ -205,9 +209,15 @@ void PlayOnce(Soak& soak, int node, int w) {
         std::lock_guard<std::mutex> hold(calls_lock);
         live_calls.erase(std::find(live_calls.begin(), live_calls.end(), &call));
     }
-    int code = call.killed() ? 137 : door.wait_exit(kPatience);
+    int code = call.WaitExit();
+    // A warrior beaten on line carries nothing: his node's own writes of his record
+    // after the battle must not bring back what the winner took.
+    if (call.beaten_on_line && Resident(warrior.record).coins != 0)
+        soak.Fault(warrior.name + " was beaten on line and carries " +
+                   std::to_string(Resident(warrior.record).coins) + " coins after his call");
     std::lock_guard<std::mutex> hold(soak.lock);
     soak.calls++;
+    if (call.pages_read > 0) soak.done["pages read"] += call.pages_read;
     soak.actions += actions;
     soak.exit_codes[code]++;
     soak.latencies_ms.insert(soak.latencies_ms.end(), call.latencies_ms.begin(),
@@ -256,31 +266,102 @@ void Killer(Soak& soak) {
     }
 }
 
+// One call of `warrior` after the soak, on node 1: he logs on and, once in town, does
+// `in_town` and quits. True when he reached the town; `code` is the node's exit code.
+bool CallOnce(Soak& soak, Warrior& warrior, const std::function<void(Call&)>& in_town, int& code) {
+    std::string config = crowd::WriteNode(soak.dir, 1, warrior.user);
+    harness::Session door(soak.dir, NodeOptions(soak, config, soak.day));
+    Call call(door);
+    bool reached = call.Await({"<move along>"}) == 0 &&
+                   call.Press(" ", {"[Q]uit back to BBS."}) == 0 && call.UntilTown("E");
+    if (reached) {
+        in_town(call);
+        call.Press("Q", {"what is your decision? (Y/N)"});
+        call.Press("Y", {"you alone control your destiny!"});
+        if (call.Alive()) door.type(" ");
+    }
+    code = call.WaitExit();
+    // The calls again may come on a day no call came on before: its upkeep counts too.
+    soak.dates_launched.insert(TownDate(soak.day));
+    if (reached) soak.dates_in_town.insert(TownDate(soak.day));
+    if (!reached && !(call.ended() && code == 0))  // a warrior dead for today is told so
+        soak.Fault(warrior.name + " cannot call again: " + call.failure() + " (exit " +
+                   std::to_string(code) + ")");
+    return reached && code == 0;
+}
+
 // Every warrior whose node was killed calls once more and must reach the town.
 void CallAgain(Soak& soak, int& survived) {
     survived = 0;
     for (Warrior& warrior : soak.warriors) {
-        if (!warrior.killed) continue;
-        std::string config = crowd::WriteNode(soak.dir, 1, warrior.user);
-        harness::Session door(soak.dir, NodeOptions(soak, config, soak.day));
-        Call call(door);
-        bool in_town = call.Await({"<move along>"}) == 0 &&
-                       call.Press(" ", {"[Q]uit back to BBS."}) == 0 && call.UntilTown("E");
-        if (in_town) {
-            call.Press("Q", {"what is your decision? (Y/N)"});
-            call.Press("Y", {"you alone control your destiny!"});
-            door.type(" ");
-        }
-        int code = door.wait_exit(kPatience);
-        // The calls again may come on a day no call came on before: its upkeep counts too.
-        soak.dates_launched.insert(TownDate(soak.day));
-        if (in_town) soak.dates_in_town.insert(TownDate(soak.day));
-        if (in_town && code == 0)
+        int code = 0;
+        if (warrior.killed && CallOnce(
+                                  soak, warrior, [](Call&) {}, code))
             survived++;
-        else if (!(call.ended() && code == 0))  // a warrior dead for today is told so
-            soak.Fault(warrior.name + " cannot call again after his node was killed: " +
-                       call.failure() + " (exit " + std::to_string(code) + ")");
     }
+}
+
+// The lines a list shows between `heading` and its key-wait, those with text.
+std::vector<std::string> Listed(const std::string& text, const std::string& heading) {
+    std::vector<std::string> lines;
+    size_t at = text.rfind(heading);
+    if (at == std::string::npos) return lines;
+    at += heading.size();
+    std::istringstream shown(text.substr(at, text.find("<move along>", at) - at));
+    for (std::string line; std::getline(shown, line);)
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// After the soak no node runs: the markers dead nodes left must not count. Every warrior
+// whose battle marker is left calls once (his first menu meets it); then one caller looks
+// who is in town and who is in the chat, where nobody but himself may be listed. No
+// chat marker may be left then, nor a battle marker of a warrior whose call met it.
+void CheckMarkers(Soak& soak, std::string& found) {
+    int oat_left = 0, oat_dead = 0;
+    for (int32_t record : NodeFileRecords(".OAT")) {
+        oat_left++;
+        for (Warrior& warrior : soak.warriors) {
+            int code = 0;
+            if (warrior.record != record) continue;
+            if (!CallOnce(
+                    soak, warrior, [](Call&) {}, code))
+                oat_dead++;  // dead for today: no menu of his meets it
+            else if (soak.dir.exists(NodeFile(record, ".OAT")))
+                soak.Fault(NodeFile(record, ".OAT") + " is left after " + warrior.name +
+                           "'s call met it");
+        }
+    }
+    int looked = 0;
+    for (Warrior& warrior : soak.warriors) {
+        int code = 0;
+        if (warrior.trader || looked > 0) continue;
+        auto look = [&](Call& call) {
+            if (call.Press("R", {kResidential}) != 0 || call.Press("V", {kVisitors}) != 0 ||
+                call.Press("W", {"You find...\x01<move along>"}) != 0)
+                return;
+            looked++;
+            for (const std::string& line : Listed(call.SinceKey(), "You find..."))
+                if (line.find(" " + warrior.name + ", ") == std::string::npos)
+                    soak.Fault("who is in town lists a warrior with no node on: " + line);
+            if (call.Press(" ", {kVisitors}) != 0 ||
+                call.Press("C", {"People in chat...\x01<move along>"}) != 0)
+                return;
+            for (const std::string& line : Listed(call.SinceKey(), "People in chat..."))
+                if (line != warrior.name + ".")
+                    soak.Fault("the chat lists a warrior with no node on: " + line);
+            if (call.Press(" ", {"?"}) == 0 && call.Press("/q\r", {kVisitors}) == 0) looked++;
+            call.UntilTown("R");
+        };
+        CallOnce(soak, warrior, look, code);
+    }
+    if (looked < 2) soak.Fault("no caller looked who is in town and in the chat after the soak");
+    int ich_left = static_cast<int>(NodeFileRecords(".ICH").size());
+    if (ich_left > 0)
+        soak.Fault(std::to_string(ich_left) + " chat markers left after the chat's list");
+    found = std::to_string(oat_left) + " battle markers left by dead nodes (" +
+            std::to_string(oat_dead) + " of warriors dead for today), " + std::to_string(ich_left) +
+            " chat markers";
 }
 
 }  // namespace
@@ -320,6 +401,8 @@ int main(int argc, char** argv) {
     int survived = 0, upkeeps = 0;
     std::string traders, houses;
     CallAgain(soak, survived);
+    std::string markers;
+    CheckMarkers(soak, markers);
     FinishHouseMoves();
     size_t bytes = 0;
     std::vector<play> roster = Roster(soak, bytes);
@@ -348,6 +431,8 @@ int main(int argc, char** argv) {
     std::printf("lock waits: %s\n", LockWaits(soak).c_str());
     std::printf("kills: %d, warriors killed who called again and reached the town: %d\n",
                 soak.kills, survived);
+    std::printf("on-line battles whose spoils were checked: %d; %s\n", soak.spoils_checked,
+                markers.c_str());
     std::printf("traders' coins: %s; %s; log lines: %zu\n", traders.c_str(), houses.c_str(),
                 static_cast<size_t>(std::count(log.begin(), log.end(), '\n')));
     if (!log.empty()) std::printf("FELLGARD.LOG:\n%s", log.c_str());

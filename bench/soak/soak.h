@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -69,6 +70,7 @@ struct Soak {
     std::vector<std::string> faults;
     std::set<std::string> dates_launched, dates_in_town;
     int calls = 0, actions = 0, kills = 0;
+    int spoils_checked = 0;           // decided on-line battles whose spoils were checked
     std::map<std::string, int> done;  // actions seen through to their answer, by kind
     std::set<std::string> marked;     // the names of the traders' gear, each made once
 
@@ -131,6 +133,17 @@ bool House(int record, HOUSE& house);
 // Trader `record`'s house, rented before the soak for no rent and with no dogs, and his
 // gear marked with his name, two pieces carried and two in the house's bins.
 void TraderHouse(Soak& soak, int record);
+
+// Meetings across nodes (meetings.cpp): pages, the chat and the on-line battle, and a
+// warrior whose caller is on at the moment (not a trader, never `me`).
+void Page(Soak& soak, Call& call, const Warrior& me);
+void Chat(Soak& soak, Call& call, const Warrior& me);
+void AttackOnLine(Soak& soak, Call& call, const Warrior& me);
+const Warrior& OnLine(Soak& soak, const Warrior& me);
+// The on-line battle on the screen of `me`'s node from `from` (a place in what the door
+// sent) to its end, played from the field as the screen shows it (battle.cpp). The winner
+// checks the spoils against the records.
+void FightBattle(Soak& soak, Call& call, const Warrior& me, size_t from);
 
 // What must hold afterwards (checks.cpp): each fault found is added to the soak's list.
 std::vector<play> Roster(Soak& soak, size_t& bytes);
