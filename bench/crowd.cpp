@@ -1,8 +1,13 @@
 #include "bench/crowd.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace crowd {
 
@@ -11,6 +16,18 @@ double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     size_t at = static_cast<size_t>(fraction * static_cast<double>(values.size()));
     return values[std::min(at, values.size() - 1)];
+}
+
+double CpuMs(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (stat.rfind(')') == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; i++)
+        if (i == 14 || i == 15) ticks += std::stol(field);
+    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string LastLine(const harness::Screen& screen) {

@@ -13,6 +13,9 @@ namespace crowd {
 // The value below which `fraction` of `values` lie (0.5: the median).
 double Percentile(std::vector<double> values, double fraction);
 
+// User plus system CPU time of process `pid`, in milliseconds.
+double CpuMs(int pid);
+
 // The last row of the screen with something on it, to say where a caller stopped.
 std::string LastLine(const harness::Screen& screen);
 

@@ -1,7 +1,8 @@
 // soak: many nodes of dmk2 on one game directory for a set time, each a caller through the
 // real screens doing random things (hunting, banking, transfers, letters, resident fights,
 // challenges and wagers, the casino, tavern talk, the gypsy, renting and upgrading houses,
-// filling, emptying, visiting and raiding them, quitting and calling again),
+// filling, emptying, visiting and raiding them, pages, the chat, on-line battles, quitting
+// and calling again; a page or an attack from another node is met wherever it finds him),
 // while the town's days go by and nodes are killed with SIGKILL at random moments. Then it
 // checks what must hold whatever happened:
 //   - no node ended with exit code 3 or a crash (only the kills of the soak itself);
@@ -15,7 +16,12 @@
 //     is in two places at once;
 //   - every mailbox is well formed, and the tavern's talk too;
 //   - no presence file is left that blocks a later caller: every warrior whose node was
-//     killed calls again and reaches the town.
+//     killed calls again and reaches the town;
+//   - every decided on-line battle moved what the loser carried, his bounty and any
+//     most-wanted reward to the winner, and the loser carries nothing after his call;
+//   - no marker of a node that is gone counts: a caller after the run finds nobody else in
+//     who is in town nor in the chat's list, and no chat marker is left, nor a battle
+//     marker that its warrior's next call met.
 // and prints the figures: nodes, minutes, calls, actions, kills, key-to-screen latency,
 // the nodes' waits for files held by others. The settings come from the environment
 // (kUsage below).
