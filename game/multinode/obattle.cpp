@@ -153,7 +153,10 @@ bool StillStanding() {
     return RosterRead(DMK.record, stored) && stored.alive != ALIVE_DEAD;
 }
 
-Decided Victory(Battle& b) {
+// The final turn (`turn` with the blow, and "X") goes out as soon as the spoils are moved
+// and the news told: the beaten warrior's node learns it while the winner reads his
+// screen, and never takes another turn meanwhile.
+Decided Victory(Battle& b, const std::string& turn) {
     TDGotoXY(1, 16);
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     if (!StillStanding()) return Decided::BEATEN_FIRST;
@@ -186,6 +189,7 @@ Decided Victory(Battle& b) {
                  beaten.c_str());
     }
     happen(news);
+    TurnSend(DMK.record, b.foe.record, turn + "X");
     TDSetColor(9, 0);
     if (totals.coins_capped)
         TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
@@ -235,9 +239,8 @@ After Strike(Battle& b, std::string& turn) {
     ShowFoeHitPoints(b.foe.hitpoints);
     HitBarShrink(b.foe_bar, b.foe.hitpoints);
     if (b.foe.hitpoints > 0) return After::GO_ON;
-    switch (Victory(b)) {
+    switch (Victory(b, turn)) {
         case Decided::WON:
-            TurnSend(DMK.record, b.foe.record, turn + "X");
             return After::OVER;
         case Decided::REFUSED:
             return After::OVER;  // nothing reaches the opponent's node
