@@ -30,22 +30,27 @@ constexpr const char* kArenaMenu = "[I]ssue a Challenge.";
 constexpr const char* kTownMenu = "[Q]uit to BBS.";
 constexpr const char* kTakenUp = "You are being attack by another online resident!";
 
-// The arena's town with the upkeep done for today and no challenge, whose fighters the test arms.
+// The arena's town with the upkeep done for today and no challenge; every warrior has one
+// move a turn, so each key the test types is a whole turn.
 struct BattleTown : UpkeepTown {
     BattleTown() {
         dir.write_upkeep_done();
         dir.write("CHLLNG.DAT", "");
+        for (int n : {kBrakka, kBramwell, kQuint}) {
+            play p = stored(n);
+            p.flags[FLAG_MOVES] = 1;
+            store(p);
+        }
     }
 
     // Resident n strikes `blow` each time, whatever the dice (no weapon or armour dice, no
-    // armour bonus), has `hit_points` when healed, and one move a turn.
+    // armour bonus), and has `hit_points` when healed.
     void arm(int n, int16_t blow, int32_t hit_points) const {
         play p = stored(n);
         p.weapond = p.weapons = 0;
         p.weaponb = blow;
         p.armourd = p.armours = p.armourb = 0;
         p.hitpoints = p.maxhitpoints = hit_points;
-        p.flags[FLAG_MOVES] = 1;
         store(p);
     }
 
@@ -81,11 +86,10 @@ size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// Waits until the warrior is asked for the move of his `turn`-th turn (one move a turn),
-// then makes it. When `ended` shows on his screen first, the battle is over for him: no
-// move, and false.
-bool MoveAt(Session& door, const char* warrior, size_t turn, char key,
-            const char* ended = nullptr) {
+// Waits until the warrior is asked for the move of his `turn`-th turn (one move a turn), or
+// until `ended` shows on his screen.
+testing::AssertionResult Asked(Session& door, const char* warrior, size_t turn,
+                               const char* ended = nullptr) {
     std::string prompt = Prompt(warrior);
     testing::AssertionResult asked = door.wait_until(
         [&] {
@@ -93,11 +97,20 @@ bool MoveAt(Session& door, const char* warrior, size_t turn, char key,
                    (ended && door.screen().contains(ended));
         },
         prompt + "#" + std::to_string(turn));
+    if (!asked) asked << "\n" << door.describe();
+    return asked;
+}
+
+// Makes the move of the warrior's `turn`-th turn once he is asked for it. When `ended` shows
+// on his screen first, the battle is over for him: no move, and false.
+bool MoveAt(Session& door, const char* warrior, size_t turn, char key,
+            const char* ended = nullptr) {
+    testing::AssertionResult asked = Asked(door, warrior, turn, ended);
     if (!asked) {
-        ADD_FAILURE() << asked.message() << "\n" << door.describe();
+        ADD_FAILURE() << asked.message();
         return false;
     }
-    if (Occurrences(door.raw(), prompt) < turn) return false;
+    if (Occurrences(door.raw(), Prompt(warrior)) < turn) return false;
     door.type(std::string(1, key));
     return true;
 }
@@ -113,6 +126,12 @@ void Attack(Session& attacker, const char* typed, const char* shown) {
 void TakeUp(Session& defender) {
     defender.type("F");
     STEP(defender, kTakenUp, " ");
+}
+
+// The battle is over for the warrior: from the arena's menu back to town, and out.
+void LeaveFromTheArena(Session& door) {
+    STEP(door, kArenaMenu, "R");
+    QUIT(door);
 }
 
 // Brakka at the arena attacks Bramwell, who takes it up from the town; both are asked for
@@ -226,5 +245,167 @@ INSTANTIATE_TEST_SUITE_P(OBattleScenario, FightToTheEnd,
                          [](const testing::TestParamInfo<FightCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A warrior who runs away ends the battle on both nodes, and nobody's purse changes.
+struct RunCase {
+    const char* name;
+    bool attacker_runs;
+};
+
+class RunningAway : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunningAway, TheOtherNodeIsToldAndNoCoinsMove) {
+    BattleTown town;
+    Battle battle(town);
+    ASSERT_NO_FATAL_FAILURE(battle.start());
+    const play brakka_before = town.stored(kBrakka), bramwell_before = town.stored(kBramwell);
+    Session& runner = GetParam().attacker_runs ? *battle.brakka : *battle.bramwell;
+    Session& stayer = GetParam().attacker_runs ? *battle.bramwell : *battle.brakka;
+    const char* runner_name = GetParam().attacker_runs ? "Brakka" : "Bramwell";
+
+    runner.type("0");
+    ASSERT_TRUE(runner.wait_for(kArenaMenu)) << runner.describe();
+    stayer.type("6");
+    STEP(stayer, std::string(runner_name) + " has chickened out and ran away.", " ");
+    LeaveFromTheArena(stayer);
+    LeaveFromTheArena(runner);
+    EXPECT_EQ(+town.stored(kBrakka).coins, brakka_before.coins);
+    EXPECT_EQ(+town.stored(kBramwell).coins, bramwell_before.coins);
+    EXPECT_EQ(+town.stored(kBrakka).alive, ALIVE_YES);
+    EXPECT_EQ(+town.stored(kBramwell).alive, ALIVE_YES);
+    EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(OBattleScenario, RunningAway,
+                         testing::Values(RunCase{"TheAttacker", true},
+                                         RunCase{"TheDefender", false}),
+                         [](const testing::TestParamInfo<RunCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A node killed in the middle of its warrior's turn ends the other's wait at once, and the
+// survivor fights again: Quint, on a third node, takes up his next attack.
+struct KillCase {
+    const char* name;
+    bool attacker_killed;
+};
+
+class NodeKilled : public testing::TestWithParam<KillCase> {};
+
+TEST_P(NodeKilled, TheWaitEndsAtOnceAndTheSurvivorAttacksAgain) {
+    BattleTown town;
+    Battle battle(town);
+    auto quint = town.call(3, "Computer1");
+    ENTER_TOWN(*quint);
+    ASSERT_NO_FATAL_FAILURE(battle.start());
+    Session& killed = GetParam().attacker_killed ? *battle.brakka : *battle.bramwell;
+    Session& survivor = GetParam().attacker_killed ? *battle.bramwell : *battle.brakka;
+    const char* killed_name = GetParam().attacker_killed ? "Brakka" : "Bramwell";
+    const char* survivor_name = GetParam().attacker_killed ? "Bramwell" : "Brakka";
+
+    survivor.type("6");
+    ASSERT_TRUE(survivor.wait_for("Waiting for opponents moves")) << survivor.describe();
+    killed.send_signal(SIGKILL);
+    EXPECT_EQ(killed.wait_exit(), 128 + SIGKILL);
+    // Well inside the first round of 21 seconds.
+    STEP(survivor, std::string(killed_name) + " is not responding, try again later.", " ");
+    ASSERT_TRUE(survivor.wait_for(kArenaMenu)) << survivor.describe();
+    const char* own_marker = GetParam().attacker_killed ? "1.OAT" : "0.OAT";
+    EXPECT_FALSE(town.dir.exists(own_marker));
+
+    Attack(survivor, "quint", "Quint");
+    ASSERT_TRUE(Asked(survivor, survivor_name, 2));
+    ASSERT_TRUE(quint->wait_for(kTownMenu)) << quint->describe();
+    TakeUp(*quint);
+    ASSERT_TRUE(MoveAt(survivor, survivor_name, 2, '0'));
+    ASSERT_TRUE(MoveAt(*quint, "Quint", 1, '6'));
+    STEP(*quint, std::string(survivor_name) + " has chickened out and ran away.", " ");
+    LeaveFromTheArena(*quint);
+    LeaveFromTheArena(survivor);
+    EXPECT_FALSE(town.dir.exists(own_marker));
+    EXPECT_FALSE(town.dir.exists("2.OAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OBattleScenario, NodeKilled,
+                         testing::Values(KillCase{"TheDefenders", false},
+                                         KillCase{"TheAttackers", true}),
+                         [](const testing::TestParamInfo<KillCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// While Brakka and Bramwell fight, Quint is refused either of them, and their battle goes on
+// untouched. Quint, attacked himself before his menu took it up, cannot attack either.
+TEST(OBattleScenario, AThirdWarriorIsRefusedWhileTwoFight) {
+    BattleTown town;
+    Battle battle(town);
+    auto quint = town.call(3, "Computer1");
+    ToTheArena(*quint);
+    ASSERT_NO_FATAL_FAILURE(battle.start());
+    Session& brakka = *battle.brakka;
+    Session& bramwell = *battle.bramwell;
+
+    for (const char* typed : {"Brakka", "Bramwell"}) {
+        Attack(*quint, typed, typed);
+        STEP(*quint, std::string(typed) + " is embroilled in an online battle already.", " ");
+        BACK_AT(*quint, "embroilled", kArenaMenu);
+    }
+    EXPECT_EQ(town.dir.read("0.OAT"), "1");
+    EXPECT_EQ(town.dir.read("1.OAT"), "0");
+    EXPECT_FALSE(town.dir.exists("2.OAT"));
+    EXPECT_FALSE(town.dir.exists("2.BTL"));
+
+    // The battle's turns still cross: both are asked again, each having seen the other's step.
+    ASSERT_TRUE(MoveAt(brakka, "Brakka", 1, '6'));
+    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 1, '6'));
+    ASSERT_TRUE(MoveAt(brakka, "Brakka", 2, '0'));
+    // Bramwell may learn of both of Brakka's turns at once.
+    MoveAt(bramwell, "Bramwell", 2, '6', "chickened out");
+    STEP(bramwell, "Brakka has chickened out and ran away.", " ");
+
+    // Bramwell, out of his battle, attacks Quint; Quint's own attack, made before his menu
+    // took Bramwell's up, is refused.
+    LeaveFromTheArena(brakka);
+    const size_t first_turn = Occurrences(bramwell.raw(), Prompt("Bramwell")) + 1;
+    Attack(bramwell, "quint", "Quint");
+    ASSERT_TRUE(Asked(bramwell, "Bramwell", first_turn));
+    Attack(*quint, "Bramwell", "Bramwell");
+    STEP(*quint, "Another resident is attacking you already!", " ");
+    STEP(*quint, kTakenUp, " ");
+    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", first_turn, '0'));
+    ASSERT_TRUE(MoveAt(*quint, "Quint", 1, '6'));
+    STEP(*quint, "Bramwell has chickened out and ran away.", " ");
+    LeaveFromTheArena(*quint);
+    LeaveFromTheArena(bramwell);
+    EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
+}
+
+// A warrior whose opponent answers nothing is given another turn after each round of 21
+// seconds of the door's clock, and after six rounds the battle ends.
+TEST(OBattleScenario, SixRoundsWithoutAnAnswerEndTheBattle) {
+    BattleTown town;
+    Battle battle(town);
+    ASSERT_NO_FATAL_FAILURE(battle.start());
+    Session& brakka = *battle.brakka;
+    Session& bramwell = *battle.bramwell;
+
+    ASSERT_TRUE(MoveAt(brakka, "Brakka", 1, '6'));
+    for (size_t round = 1; round <= 6; round++) {
+        ASSERT_TRUE(brakka.wait_for("Waiting for opponents moves")) << brakka.describe();
+        brakka.advance_clock(21);
+        ASSERT_TRUE(MoveAt(brakka, "Brakka", round + 1, '6', "is not responding")) << round;
+    }
+    ASSERT_TRUE(brakka.wait_for("Waiting for opponents moves")) << brakka.describe();
+    brakka.advance_clock(1);
+    STEP(brakka, "Bramwell is not responding, try again later.", " ");
+    EXPECT_EQ(Occurrences(brakka.raw(), Prompt("Brakka")), 7u);
+
+    // Bramwell's first move finds all seven of Brakka's turns, and then nobody.
+    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 1, '6'));
+    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 2, '6'));
+    STEP(bramwell, "Brakka is not responding, try again later.", " ");
+    LeaveFromTheArena(bramwell);
+    LeaveFromTheArena(brakka);
+    EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
+}
 
 }  // namespace
