@@ -283,11 +283,34 @@ INSTANTIATE_TEST_SUITE_P(OBattleScenario, RunningAway,
                              return std::string(info.param.name);
                          });
 
+// An attacker who runs before the defender's menu took the attack up takes the attack and
+// his turn with him: the defender never sees it, and no battle file stays behind.
+TEST(OBattleScenario, AnAttackRunFromBeforeItIsTakenUpLeavesNothing) {
+    BattleTown town;
+    Battle battle(town);
+    ENTER_TOWN(*battle.bramwell);
+    ASSERT_TRUE(battle.bramwell->wait_for(kTownMenu)) << battle.bramwell->describe();
+    ToTheArena(*battle.brakka);
+    Attack(*battle.brakka, "bram", "Bramwell");
+    ASSERT_TRUE(MoveAt(*battle.brakka, "Brakka", 1, '0'));
+    ASSERT_TRUE(battle.brakka->wait_for(kArenaMenu)) << battle.brakka->describe();
+
+    battle.bramwell->type("F");
+    ASSERT_TRUE(battle.bramwell->wait_for(kArenaMenu)) << battle.bramwell->describe();
+    EXPECT_EQ(battle.bramwell->raw().find(kTakenUp), std::string::npos);
+    EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
+    LeaveFromTheArena(*battle.bramwell);
+    LeaveFromTheArena(*battle.brakka);
+}
+
 // A node killed in the middle of its warrior's turn ends the other's wait at once, and the
 // survivor fights again: Quint, on a third node, takes up his next attack.
 struct KillCase {
     const char* name;
     bool attacker_killed;
+    // The dead node's files that stay until his warrior's next battle; the attacker who
+    // outlives his defender takes the defender's with him.
+    std::vector<std::string> left_behind;
 };
 
 class NodeKilled : public testing::TestWithParam<KillCase> {};
@@ -322,13 +345,12 @@ TEST_P(NodeKilled, TheWaitEndsAtOnceAndTheSurvivorAttacksAgain) {
     STEP(*quint, std::string(survivor_name) + " has chickened out and ran away.", " ");
     LeaveFromTheArena(*quint);
     LeaveFromTheArena(survivor);
-    EXPECT_FALSE(town.dir.exists(own_marker));
-    EXPECT_FALSE(town.dir.exists("2.OAT"));
+    EXPECT_EQ(town.battle_files(), GetParam().left_behind);
 }
 
 INSTANTIATE_TEST_SUITE_P(OBattleScenario, NodeKilled,
-                         testing::Values(KillCase{"TheDefenders", false},
-                                         KillCase{"TheAttackers", true}),
+                         testing::Values(KillCase{"TheDefenders", false, {}},
+                                         KillCase{"TheAttackers", true, {"0.BTL", "0.OAT"}}),
                          [](const testing::TestParamInfo<KillCase>& info) {
                              return std::string(info.param.name);
                          });
