@@ -156,38 +156,46 @@ struct Battle {
 
 // Both warriors close in (seven steps each, one a turn, both at once) and strike each turn
 // until one falls. The winner's blow and the loser's hit points decide how many turns that
-// takes; the loser's blows in the meantime never bring the winner down.
+// takes; the loser's blows in the meantime never bring the winner down. When both blows of
+// one moment are final, the node that first stands over his opponent wins.
+enum class Outcome { BRAKKA_WINS, BRAMWELL_WINS, EITHER_WINS };
+
 struct FightCase {
     const char* name;
     int16_t brakka_blow, bramwell_blow;
     int32_t brakka_hit_points, bramwell_hit_points;
-    bool brakka_wins;
+    Outcome outcome;
     int strikes;  // the winner's blows, the last one final
 };
 
 class FightToTheEnd : public testing::TestWithParam<FightCase> {};
+
+// Each has something to lose, and each something different.
+void MakeRich(const BattleTown& town) {
+    play brakka = town.stored(kBrakka), bramwell = town.stored(kBramwell);
+    brakka.coins = 250;
+    brakka.artifact = 3;
+    brakka.experience = 777;
+    brakka.flags[FLAG_BOUNTY] = 40;
+    bramwell.coins = 120;
+    bramwell.artifact = 5;
+    bramwell.experience = 1500;
+    bramwell.flags[FLAG_BOUNTY] = 15;
+    town.store(brakka);
+    town.store(bramwell);
+}
 
 TEST_P(FightToTheEnd, TheWinnerTakesTheSpoilsOnceAndBothLeaveNoBattleFiles) {
     const FightCase& c = GetParam();
     BattleTown town;
     town.arm(kBrakka, c.brakka_blow, c.brakka_hit_points);
     town.arm(kBramwell, c.bramwell_blow, c.bramwell_hit_points);
-    const int winner = c.brakka_wins ? kBrakka : kBramwell;
-    const int loser = c.brakka_wins ? kBramwell : kBrakka;
-    {
-        play rich = town.stored(loser);
-        rich.coins = 250;
-        rich.artifact = 3;
-        rich.experience = 777;
-        rich.flags[FLAG_BOUNTY] = 40;
-        town.store(rich);
-    }
+    MakeRich(town);
     Battle battle(town);
     ASSERT_NO_FATAL_FAILURE(battle.start());
     Session& brakka = *battle.brakka;
     Session& bramwell = *battle.bramwell;
-    const play winner_before = town.stored(winner);
-    const play loser_before = town.stored(loser);
+    const play brakka_before = town.stored(kBrakka), bramwell_before = town.stored(kBramwell);
 
     // Turns cross between the nodes: one warrior may learn of the other's turn only after
     // his own next one, so the loser may or may not be asked once more before he falls.
@@ -199,16 +207,26 @@ TEST_P(FightToTheEnd, TheWinnerTakesTheSpoilsOnceAndBothLeaveNoBattleFiles) {
         bramwell_on = bramwell_on && MoveAt(bramwell, "Bramwell", turn, key, "beaten");
         ASSERT_FALSE(HasFailure());
     }
-    Session& winning = c.brakka_wins ? brakka : bramwell;
-    Session& losing = c.brakka_wins ? bramwell : brakka;
-    const char* winner_name = c.brakka_wins ? "Brakka" : "Bramwell";
-    const char* loser_name = c.brakka_wins ? "Bramwell" : "Brakka";
-    ASSERT_TRUE(winning.wait_for(std::string("You have beaten ") + loser_name + "!!"))
-        << winning.describe();
+    ASSERT_TRUE(brakka.wait_until([&] { return brakka.screen().contains("beaten"); }, "the end"))
+        << brakka.describe();
+    const bool brakka_won = brakka.screen().contains("You have beaten Bramwell!!");
+    if (c.outcome != Outcome::EITHER_WINS) {
+        ASSERT_EQ(brakka_won, c.outcome == Outcome::BRAKKA_WINS) << brakka.describe();
+    }
+    Session& winning = brakka_won ? brakka : bramwell;
+    Session& losing = brakka_won ? bramwell : brakka;
+    const std::string winner_name = brakka_won ? "Brakka" : "Bramwell";
+    const std::string loser_name = brakka_won ? "Bramwell" : "Brakka";
+    const play& winner_before = brakka_won ? brakka_before : bramwell_before;
+    const play& loser_before = brakka_won ? bramwell_before : brakka_before;
+    ASSERT_TRUE(winning.wait_for("You have beaten " + loser_name + "!!")) << winning.describe();
     // The loser learns it while the winner still reads his screen.
-    ASSERT_TRUE(losing.wait_for(std::string("You have been beaten by ") + winner_name + "!!"))
+    ASSERT_TRUE(losing.wait_for("You have been beaten by " + winner_name + "!!"))
         << losing.describe();
-    EXPECT_TRUE(winning.screen().contains("You recieve 290 coins and 3 artifacts."))
+    const uint32_t spoils =
+        loser_before.coins + static_cast<uint32_t>(loser_before.flags[FLAG_BOUNTY]);
+    EXPECT_TRUE(winning.screen().contains("You recieve " + std::to_string(spoils) + " coins and " +
+                                          std::to_string(loser_before.artifact) + " artifacts."))
         << winning.describe();
     winning.type(" ");
     losing.type(" ");
@@ -216,35 +234,35 @@ TEST_P(FightToTheEnd, TheWinnerTakesTheSpoilsOnceAndBothLeaveNoBattleFiles) {
     STEP(winning, kArenaMenu, "R");
     QUIT(winning);
 
-    const play won = town.stored(winner);
-    const play lost = town.stored(loser);
+    const play won = town.stored(winner_before.record);
+    const play lost = town.stored(loser_before.record);
     const uint32_t tithe = ExperienceTithe(loser_before.experience);
     EXPECT_EQ(+lost.coins, 0u);
     EXPECT_EQ(+lost.artifact, 0);
     EXPECT_EQ(+lost.alive, ALIVE_DEAD);
     EXPECT_EQ(+lost.experience, loser_before.experience - tithe);
-    EXPECT_EQ(+won.coins, winner_before.coins + loser_before.coins +
-                              static_cast<uint32_t>(loser_before.flags[FLAG_BOUNTY]));
+    EXPECT_EQ(+won.coins, winner_before.coins + spoils);
     EXPECT_EQ(+won.artifact, winner_before.artifact + loser_before.artifact);
     EXPECT_EQ(+won.experience, winner_before.experience + tithe);
+    EXPECT_EQ(+won.alive, ALIVE_YES);
     const std::string news = town.dir.read_text("HAPPEN.DAT");
-    EXPECT_NE(
-        news.find(std::string(winner_name) + " has beaten " + loser_name + " in an Online battle."),
-        std::string::npos)
+    EXPECT_NE(news.find(winner_name + " has beaten " + loser_name + " in an Online battle."),
+              std::string::npos)
         << news;
-    EXPECT_NE(news.find(std::string(loser_name) + " has been beaten by " + winner_name + "!!"),
+    EXPECT_NE(news.find(loser_name + " has been beaten by " + winner_name + "!!"),
               std::string::npos)
         << news;
     EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
 }
 
-// Brakka strikes first as Bramwell does; either falls at his second blow or third.
-INSTANTIATE_TEST_SUITE_P(OBattleScenario, FightToTheEnd,
-                         testing::Values(FightCase{"AttackerWins", 10, 10, 50, 20, true, 2},
-                                         FightCase{"DefenderWins", 10, 10, 30, 50, false, 3}),
-                         [](const testing::TestParamInfo<FightCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// Brakka strikes as Bramwell does, each turn; one falls at his opponent's second blow or
+// third, or both blows of the eighth turn are final.
+INSTANTIATE_TEST_SUITE_P(
+    OBattleScenario, FightToTheEnd,
+    testing::Values(FightCase{"AttackerWins", 10, 10, 50, 20, Outcome::BRAKKA_WINS, 2},
+                    FightCase{"DefenderWins", 10, 10, 30, 50, Outcome::BRAMWELL_WINS, 3},
+                    FightCase{"BothBlowsFinal", 10, 10, 10, 10, Outcome::EITHER_WINS, 1}),
+    [](const testing::TestParamInfo<FightCase>& info) { return std::string(info.param.name); });
 
 // A warrior who runs away ends the battle on both nodes, and nobody's purse changes.
 struct RunCase {
