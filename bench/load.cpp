@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -44,6 +43,7 @@
 
 namespace {
 
+using crowd::CpuMs;
 using crowd::LastLine;
 using crowd::MakeTown;
 using crowd::Percentile;
@@ -257,19 +257,6 @@ void PrintRow(const char* what, const std::string& scale, Results& results) {
     if (results.failures.size() > 3)
         std::printf("  ... and %zu more callers stopped short\n", results.failures.size() - 3);
     std::fflush(stdout);
-}
-
-// User plus system CPU time of a process, in milliseconds.
-double CpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (stat.rfind(')') == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; fields >> field && i <= 15; i++)
-        if (i == 14 || i == 15) ticks += std::stol(field);
-    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // A node in town waits for the roster that another program holds, while its caller
