@@ -255,20 +255,11 @@ int Setting(const char* name, int fallback, int least, int most) {
     return value ? std::clamp(std::atoi(value), least, most) : fallback;
 }
 
-std::string ExitCodes(const std::map<int, int>& codes) {
-    std::string text;
-    for (const auto& [code, nodes] : codes) {
-        if (!text.empty()) text += ", ";
-        text += std::to_string(nodes) + " x " + std::to_string(code);
-    }
-    return text;
-}
-
 void PrintIdle(const std::vector<double>& cpu_ms, const Settings& settings) {
     std::vector<double> chat(cpu_ms.begin(), cpu_ms.end() - 1);
     std::printf("CPU in ms over %d s with nobody typing (goal: 0)\n", settings.idle_seconds);
-    std::printf("  %-12s %12s %12s %12s\n", "town menu", "chat median", "chat most", "chat total");
-    std::printf("  %-12.0f %12.0f %12.0f %12.0f\n\n", cpu_ms.back(), Percentile(chat, 0.5),
+    std::printf("  %12s %12s %12s %12s\n", "town menu", "chat median", "chat most", "chat total");
+    std::printf("  %12.0f %12.0f %12.0f %12.0f\n\n", cpu_ms.back(), Percentile(chat, 0.5),
                 *std::max_element(chat.begin(), chat.end()),
                 std::accumulate(chat.begin(), chat.end(), 0.0));
 }
@@ -358,7 +349,7 @@ int main(int argc, char** argv) {
         std::accumulate(talk_cpu_ms.begin(), talk_cpu_ms.end() - 1, 0.0), talk_seconds,
         std::accumulate(talk_cpu_ms.begin(), talk_cpu_ms.end() - 1, 0.0) / settings.lines);
     std::printf("lock waits over the whole run: %s\n", crowd::LockWaits(dir, kWaitsFile).c_str());
-    std::printf("nodes' exit codes (nodes x code): %s\n", ExitCodes(run.exit_codes).c_str());
+    std::printf("nodes' exit codes (nodes x code): %s\n", crowd::ExitCodes(run.exit_codes).c_str());
     for (const std::string& failure : run.failures)
         std::printf("  a node stopped short: %s\n", failure.c_str());
     return run.failures.empty() ? 0 : 1;

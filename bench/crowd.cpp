@@ -24,6 +24,15 @@ std::string LastLine(const harness::Screen& screen) {
     return "(a blank screen)";
 }
 
+std::string ExitCodes(const std::map<int, int>& codes) {
+    std::string text;
+    for (const auto& [code, nodes] : codes) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(nodes) + " x " + std::to_string(code);
+    }
+    return text;
+}
+
 double CpuMs(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

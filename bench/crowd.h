@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ double Percentile(std::vector<double> values, double fraction);
 
 // The last row of the screen with something on it, to say where a caller stopped.
 std::string LastLine(const harness::Screen& screen);
+
+// The nodes' exit codes as "3 x 0, 1 x 3" (nodes x code), from code -> nodes.
+std::string ExitCodes(const std::map<int, int>& codes);
 
 // User plus system CPU time the process `pid` has spent so far, in milliseconds.
 double CpuMs(pid_t pid);
