@@ -387,6 +387,15 @@ void TDWaitKeyWatching(int wake_fd, int wake_every_ms, const std::function<void(
     }
 }
 
+bool TDAwaitOther(int wake_fd, int ms) {
+    Silence patient;  // no silence limit: the caller waits on somebody else
+    ApplyLimits(patient);
+    int until_limit = MsUntil(TimeOnAt() + TDMinutesLeft * 60);
+    bool woken = DoorWaitFor(wake_fd, ms < until_limit ? ms : until_limit);
+    ApplyLimits(patient);
+    return woken;
+}
+
 char* TDGets(char* buf, int size) {
     int len = 0;
     if (size > 0) buf[0] = 0;

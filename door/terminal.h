@@ -50,6 +50,12 @@ void TDIdle(int ms);
 // made `wake_fd` readable, or the wait would wake again at once.
 void TDWaitKeyWatching(int wake_fd, int wake_every_ms, const std::function<void()>& on_wake);
 
+// Waits up to `ms` milliseconds on another node: true when `wake_fd` (-1: none) became
+// readable first. Keys typed meanwhile are kept for the game. A hang-up, a lost carrier or
+// the end of the caller's time end the call as in TDGetch; silence does not, since the
+// caller is waiting on somebody else.
+bool TDAwaitOther(int wake_fd, int ms);
+
 // The local screen interpreter alone (no line).
 void TDLocalPutch(int ch);
 // Writes `text` at column x, row y of the local screen only (the sysop's notices).

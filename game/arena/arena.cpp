@@ -18,7 +18,9 @@
 #include "game/core/menu.h"
 #include "game/core/play.h"
 #include "game/encounters/encounters.h"
+#include "game/multinode/obattle.h"
 #include "game/multinode/presence.h"
+#include "game/store/battlefiles.h"
 #include "game/store/challenge.h"
 #include "game/store/globals.h"
 #include "game/store/mailbox.h"
@@ -393,8 +395,16 @@ int FindOpponent(const std::string& typed, play& out) {
     return -1;
 }
 
-// The battle between two nodes is not part of the town yet: a warrior who is on line
-// and free is found, and the arena goes back to its menu.
+void NotOnline(const play& opponent) {
+    TDSetColor(15, 0);
+    TDPrintf("\n\nThe %s %s is not online!!\n", LevelTitle(opponent.level), Name(opponent).c_str());
+    TDSetColor(10, 0);
+    TDPuts("You'll need to look elsewhere.\n\n");
+    keywait();
+}
+
+// The attack is made only where nobody is attacked or fighting already: a warrior fights
+// one battle at a time, and an attack that was refused leaves nothing behind.
 void FightOnline() {
     TDSetColor(9, 0);
     TDPuts("\nWho do you wish to fight ? ");
@@ -413,22 +423,27 @@ void FightOnline() {
         keywait();
         return;
     }
-    if (!online(opponent.record)) {
-        TDSetColor(15, 0);
-        TDPrintf("\n\nThe %s %s is not online!!\n", LevelTitle(opponent.level),
-                 Name(opponent).c_str());
-        TDSetColor(10, 0);
-        TDPuts("You'll need to look elsewhere.\n\n");
-        keywait();
-        return;
-    }
+    if (!online(opponent.record)) return NotOnline(opponent);
     TDSetColor(14, 0);
     TDPrintf("\nAre you sure you want to fight %s ? ", Name(opponent).c_str());
     if (MenuKey() != 'Y') return;
-    if (ShareExists(NodeFile(opponent.record, ".OAT"))) {
-        TDSetColor(12, 0);
-        TDPrintf("\n\n%s is embroilled in an online battle already.\n\n", Name(opponent).c_str());
-        keywait();
+    switch (AttackBegin(DMK.record, opponent.record, opponent.name)) {
+        case AttackStart::STARTED:
+            obattle(opponent.record);
+            return;
+        case AttackStart::TARGET_OFF_LINE:
+            return NotOnline(opponent);
+        case AttackStart::TARGET_ENGAGED:
+            TDSetColor(12, 0);
+            TDPrintf("\n\n%s is embroilled in an online battle already.\n\n",
+                     Name(opponent).c_str());
+            keywait();
+            return;
+        case AttackStart::ATTACKER_ENGAGED:
+            TDSetColor(12, 0);
+            TDPuts("\n\nAnother resident is attacking you already!\n\n");
+            keywait();
+            return;
     }
 }
 

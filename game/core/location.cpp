@@ -93,6 +93,7 @@ void Visit(const Location& place) {
             if (DONE) break;
         }
         ShowMenu(place);
+        if (DONE) break;  // an on-line battle before the menu ended the play
         int key = MenuKey();
         if (CommonKey(key) || KeyHidden(place, key)) continue;
         if (const LocationKey* own = OwnKey(place, key)) {

@@ -19,6 +19,9 @@ constexpr const char* kRipResetDefaults = "\n!|=00000001|W00|Y00000100|#|#|#\n";
 constexpr const char* kRipClear = "\n!|*|1K|#|#|#\n";
 
 constexpr int kTitleRuleLength = 56;
+
+// Filled while the program starts, before any caller is served.
+void (*menu_interrupt)() = nullptr;
 constexpr char kFilledSquare = static_cast<char>(254);
 
 // The sysop's menu file of `menu` with `ext`, found whatever the case of its name, or ""
@@ -99,7 +102,14 @@ int DisplayFile(const char* file) {
     return 1;
 }
 
+bool BeforeEveryMenu(void (*interrupt)()) {
+    menu_interrupt = interrupt;
+    return true;
+}
+
 int menusys(const char* menu) {
+    if (menu_interrupt) menu_interrupt();
+    if (DONE) return 1;
     if (RIP == 2) {
         TDPuts(kRipResetScreen);
         TDPuts(kRipResetDefaults);

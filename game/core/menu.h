@@ -10,6 +10,10 @@
 // location must draw its built-in menu. A malformed colour code in a ".BBS" file ends
 // the program with exit code 2.
 int menusys(const char* menu);
+// What may take the warrior over before any menu is shown (an attack by a warrior on
+// another node), put in by that part of the game while the program starts. When it ended
+// his play for this call (DONE), menusys shows nothing more and returns 1.
+bool BeforeEveryMenu(void (*interrupt)());
 // Clears the screen and draws a menu title.
 void MT(const char* title);
 // One menu item: the key letter (the first character of `desc`) in brackets, then the

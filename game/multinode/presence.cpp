@@ -35,7 +35,7 @@ void multi() {
 }
 
 int online(int32_t record) {
-    return ShareHeld(NodeFile(record, ".MUL")) ? 1 : 0;
+    return WarriorOnLine(record) ? 1 : 0;
 }
 
 std::vector<int32_t> WarriorsOnline() {

@@ -15,6 +15,7 @@
 #include "game/mail/mail.h"
 #include "game/rivals/duel.h"
 #include "game/rivals/rivals.h"
+#include "game/rivals/spoils.h"
 #include "game/store/dice.h"
 #include "game/store/globals.h"
 #include "game/store/log.h"
@@ -87,47 +88,6 @@ void ToDeath(Duel& duel) {
     while (!TDKeyPressed() && duel.opponent.hitpoints > 0 && DMK.hitpoints > 0) Exchange(duel);
 }
 
-// The reward for `beaten` when he is the Overlord's most wanted: the entry is read and
-// deleted under one exclusive hold, so two winners never both collect it. `refused` when
-// the winner holds the title as the list has it now (it may have passed on another node
-// since he came in): the entry then stays.
-uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused) {
-    wanted = refused = false;
-    NoticeNewOverlord();
-    SharedFile file = ShareTryOpen(WANTED_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    std::string text;
-    if (!file || !ShareReadText(file, text)) {  // nobody is wanted
-        LogNotRead("most wanted not read", WANTED_FILE);
-        return 0;
-    }
-    Wanted entry = WantedParse(text);
-    if (entry.record != beaten.record) return 0;
-    wanted = true;
-    if (IsOverlord(DMK)) {
-        refused = true;
-        return 0;
-    }
-    return ShareRemoveHeld(file) ? entry.reward : 0;
-}
-
-// Takes the spoils from the beaten opponent as the roster holds him now, keeping the
-// damage of the fight, and hands back what was taken and his bounty. False when the slot
-// belongs to somebody else by now (purged and taken again): nothing is taken then. A
-// beaten resident stays dead until his next day, so his record is written with today's
-// date.
-bool StripOpponent(play& opponent, Spoils& spoils, int32_t& bounty) {
-    int32_t fought_to = opponent.hitpoints;
-    return RosterUpdate(opponent.record, [&](play& stored) {
-        if (std::strcmp(stored.name, opponent.name) != 0) return false;
-        spoils = Forfeit(stored);
-        bounty = stored.flags[FLAG_BOUNTY];  // paid, and left on his head
-        stored.hitpoints = fought_to;
-        CopyText(stored.where, sizeof stored.where, PlaceText(Place::TOWN));
-        opponent = stored;
-        return true;
-    });
-}
-
 int16_t Victory(Duel& duel) {
     play& opponent = duel.opponent;
     TDGotoXY(1, 15);
@@ -158,20 +118,14 @@ int16_t Victory(Duel& duel) {
     // Both records change under one hold of the whole roster: no other node ever sees the
     // spoils in both purses or in neither.
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
-    if (StripOpponent(opponent, spoils, bounty))
+    if (TakeSpoils(opponent, spoils, bounty))
         notice("Message Center", -1, MailboxName(opponent.record).c_str(),
                "You have been bested in battle and lost 10% of your experience.");
     WinnerTotals totals = AddVictory(DMK, spoils, bounty, reward);
-    TDSetColor(9, 0);
-    if (totals.coins_capped)
-        TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
-    if (totals.experience_capped)
-        TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
+    ShowCeilingReached(totals);
     roster::pwrite(DMK);
     ShareClose(roster);
-    unsigned long received = static_cast<unsigned long>(spoils.coins) +
-                             static_cast<unsigned long>(reward) +
-                             static_cast<unsigned long>(std::max<int32_t>(bounty, 0));
+    unsigned long received = CoinsReceived(spoils, reward, bounty);
     TDSetColor(10, 0);
     TDPrintf("You have beaten %s!!                               \n", beaten.c_str());
     TDPrintf("You recieve %lu coins and %d artifacts.            \n", received, spoils.artifacts);
@@ -198,13 +152,7 @@ void RewardOpponent(play& opponent, const Spoils& spoils) {
 int16_t Defeat(Duel& duel) {
     play& opponent = duel.opponent;
     TDGotoXY(1, 15);
-    TDSetColor(15, 0);
-    TDPrintf("You have been beaten by %s!!\n", Name(opponent).c_str());
-    TDSetColor(14, 0);
-    TDPuts("\nAll your coins and artifacts are given to your opponent.\n");
-    TDPuts("You can play again tomorrow.\n");
-    TDSetColor(12, 0);
-    TDPuts("\nBetter luck next time.\n\n");
+    ShowBeaten(Name(opponent));
     char news[96];
     snprintf(news, sizeof news, "%s has been beaten by %s!!", DMK.name, opponent.name);
     happen(news);

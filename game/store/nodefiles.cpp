@@ -44,6 +44,10 @@ std::vector<int32_t> NodeFileRecords(const char* extension) {
     return NumberedFiles("", extension);
 }
 
+bool WarriorOnLine(int32_t record) {
+    return ShareHeld(NodeFile(record, ".MUL"));
+}
+
 // A file that cannot be deleted is noted in the log and the others still go: a presence
 // file left behind is stale once its node has ended, since nobody holds it.
 void RemoveNodeFiles(int32_t record) {

@@ -16,6 +16,9 @@ std::vector<int32_t> NodeFileRecords(const char* extension);
 // decimal and `extension` ("HS" 12 ".DAT"), smallest first. A name with a sign, leading
 // zeros, a number past 32 bits or anything more is none of them.
 std::vector<int32_t> NumberedFiles(const char* prefix, const char* extension);
+// True when warrior `record` is on line: his N.MUL exists and a running node holds it (a
+// file left by a node that died counts as off line).
+bool WarriorOnLine(int32_t record);
 // Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
 // order); a missing file is no error, one that cannot be deleted is logged.
 void RemoveNodeFiles(int32_t record);

@@ -1,0 +1,13 @@
+// The on-line battle: two warriors on line at two nodes fight on a small ground, each
+// taking turns of a few moves on his own screen while the other waits for them.
+#pragma once
+
+#include <cstdint>
+
+// Runs the whole battle of the current warrior against the warrior of record `opponent`,
+// both nodes running it at once; returns when it is over. The attacker calls it once the
+// battle is set up (battlefiles.h AttackBegin); the defender's node through onlineattack.
+void obattle(int32_t opponent);
+// Before every menu: when another warrior has attacked the current one, he is healed and
+// the defender's side of the battle runs.
+void onlineattack();
