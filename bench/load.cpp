@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -44,6 +43,7 @@
 
 namespace {
 
+using crowd::CpuMs;
 using crowd::LastLine;
 using crowd::MakeTown;
 using crowd::Percentile;
@@ -235,15 +235,6 @@ void RunEcho(int count, const std::string& scale, Results& results) {
     });
 }
 
-std::string ExitCodes(const std::map<int, int>& codes) {
-    std::string text;
-    for (const auto& [code, nodes] : codes) {
-        if (!text.empty()) text += ", ";
-        text += std::to_string(nodes) + " x " + std::to_string(code);
-    }
-    return text;
-}
-
 void PrintRow(const char* what, const std::string& scale, Results& results) {
     std::printf("%-6s %-5s %6zu %8.1f %8.1f %8.1f %7.1f  %s\n", what, scale.c_str(),
                 results.latencies_ms.size(), Percentile(results.latencies_ms, 0.5),
@@ -251,25 +242,12 @@ void PrintRow(const char* what, const std::string& scale, Results& results) {
                 results.latencies_ms.empty()
                     ? 0.0
                     : *std::max_element(results.latencies_ms.begin(), results.latencies_ms.end()),
-                results.seconds, ExitCodes(results.exit_codes).c_str());
+                results.seconds, crowd::ExitCodes(results.exit_codes).c_str());
     for (size_t i = 0; i < results.failures.size() && i < 3; ++i)
         std::printf("  a caller stopped short: %s\n", results.failures[i].c_str());
     if (results.failures.size() > 3)
         std::printf("  ... and %zu more callers stopped short\n", results.failures.size() - 3);
     std::fflush(stdout);
-}
-
-// User plus system CPU time of a process, in milliseconds.
-double CpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (stat.rfind(')') == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; fields >> field && i <= 15; i++)
-        if (i == 14 || i == 15) ticks += std::stol(field);
-    return static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // A node in town waits for the roster that another program holds, while its caller

@@ -190,14 +190,8 @@ Decided Victory(Battle& b, const std::string& turn) {
     }
     happen(news);
     TurnSend(DMK.record, b.foe.record, turn + "X");
-    TDSetColor(9, 0);
-    if (totals.coins_capped)
-        TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
-    if (totals.experience_capped)
-        TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
-    unsigned long received = static_cast<unsigned long>(spoils.coins) +
-                             static_cast<unsigned long>(reward) +
-                             static_cast<unsigned long>(std::max<int32_t>(bounty, 0));
+    ShowCeilingReached(totals);
+    unsigned long received = CoinsReceived(spoils, reward, bounty);
     TDSetColor(10, 0);
     TDPrintf("\n\nYou have beaten %s!!\n", beaten.c_str());
     TDPrintf("You recieve %lu coins and %d artifacts.\n", received, spoils.artifacts);
@@ -211,13 +205,7 @@ Decided Victory(Battle& b, const std::string& turn) {
 // record now brings the loss in.
 void Defeat(const Battle& b) {
     TDGotoXY(1, 15);
-    TDSetColor(15, 0);
-    TDPrintf("You have been beaten by %s!!\n", Name(b.foe).c_str());
-    TDSetColor(14, 0);
-    TDPuts("\nAll your coins and artifacts are given to your opponent.\n");
-    TDPuts("You can play again tomorrow.\n");
-    TDSetColor(12, 0);
-    TDPuts("\nBetter luck next time.\n\n");
+    ShowBeaten(Name(b.foe));
     char news[96];
     snprintf(news, sizeof news, "%s has been beaten by %s!!", Name(DMK).c_str(),
              Name(b.foe).c_str());
