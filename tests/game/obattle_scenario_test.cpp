@@ -134,6 +134,12 @@ void LeaveFromTheArena(Session& door) {
     QUIT(door);
 }
 
+// A case of a table is named by its `name`.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
 // Brakka at the arena attacks Bramwell, who takes it up from the town; both are asked for
 // their first move.
 struct Battle {
@@ -262,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FightCase{"AttackerWins", 10, 10, 50, 20, Outcome::BRAKKA_WINS, 2},
                     FightCase{"DefenderWins", 10, 10, 30, 50, Outcome::BRAMWELL_WINS, 3},
                     FightCase{"BothBlowsFinal", 10, 10, 10, 10, Outcome::EITHER_WINS, 1}),
-    [](const testing::TestParamInfo<FightCase>& info) { return std::string(info.param.name); });
+    CaseName<FightCase>);
 
 // A warrior who runs away ends the battle on both nodes, and nobody's purse changes.
 struct RunCase {
@@ -297,9 +303,7 @@ TEST_P(RunningAway, TheOtherNodeIsToldAndNoCoinsMove) {
 INSTANTIATE_TEST_SUITE_P(OBattleScenario, RunningAway,
                          testing::Values(RunCase{"TheAttacker", true},
                                          RunCase{"TheDefender", false}),
-                         [](const testing::TestParamInfo<RunCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<RunCase>);
 
 // An attacker who runs before the defender's menu took the attack up takes the attack and
 // his turn with him: the defender never sees it, and no battle file stays behind.
@@ -369,9 +373,7 @@ TEST_P(NodeKilled, TheWaitEndsAtOnceAndTheSurvivorAttacksAgain) {
 INSTANTIATE_TEST_SUITE_P(OBattleScenario, NodeKilled,
                          testing::Values(KillCase{"TheDefenders", false, {}},
                                          KillCase{"TheAttackers", true, {"0.BTL", "0.OAT"}}),
-                         [](const testing::TestParamInfo<KillCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         CaseName<KillCase>);
 
 // While Brakka and Bramwell fight, Quint is refused either of them, and their battle goes on
 // untouched. Quint, attacked himself before his menu took it up, cannot attack either.
