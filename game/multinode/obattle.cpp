@@ -138,9 +138,10 @@ void ShowOwnHitPoints(Battle& b) {
     HitBarShrink(b.own_bar, DMK.hitpoints);
 }
 
-// The stored record never holds hit points below 0, whatever the screen showed.
+// The stored record never holds hit points below 0, whatever the screen showed. A plain
+// comparison: the record's fields are packed, so no reference may bind to one.
 void KeepHitPointsInRange() {
-    DMK.hitpoints = std::max<int32_t>(DMK.hitpoints, 0);
+    if (DMK.hitpoints < 0) DMK.hitpoints = 0;
 }
 
 enum class Decided { WON, REFUSED, BEATEN_FIRST };

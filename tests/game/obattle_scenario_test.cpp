@@ -293,8 +293,8 @@ TEST_P(RunningAway, TheOtherNodeIsToldAndNoCoinsMove) {
     STEP(stayer, std::string(runner_name) + " has chickened out and ran away.", " ");
     LeaveFromTheArena(stayer);
     LeaveFromTheArena(runner);
-    EXPECT_EQ(+town.stored(kBrakka).coins, brakka_before.coins);
-    EXPECT_EQ(+town.stored(kBramwell).coins, bramwell_before.coins);
+    EXPECT_EQ(+town.stored(kBrakka).coins, +brakka_before.coins);
+    EXPECT_EQ(+town.stored(kBramwell).coins, +bramwell_before.coins);
     EXPECT_EQ(+town.stored(kBrakka).alive, ALIVE_YES);
     EXPECT_EQ(+town.stored(kBramwell).alive, ALIVE_YES);
     EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
