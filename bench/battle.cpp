@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -265,9 +266,9 @@ int main(int argc, char** argv) {
         "and were played)\n",
         s.idle_seconds, cpu, rounds);
     for (std::unique_ptr<Node>& node : nodes) node->door->hangup();
-    int clean = 0;
-    for (std::unique_ptr<Node>& node : nodes)
-        clean += node->door->wait_exit(soaking::kPatience) == 0;
-    std::printf("nodes ended with 0 after the hang-up: %d of %zu\n", clean, nodes.size());
+    std::map<int, int> codes;
+    for (std::unique_ptr<Node>& node : nodes) codes[node->door->wait_exit(soaking::kPatience)]++;
+    std::printf("exit codes after the hang-up (nodes x code): %s\n",
+                crowd::ExitCodes(codes).c_str());
     return results.failures.empty() ? 0 : 1;
 }

@@ -18,22 +18,31 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(at, values.size() - 1)];
 }
 
-double CpuMs(int pid) {
+std::string LastLine(const harness::Screen& screen) {
+    for (int row = screen.rows(); row >= 1; --row)
+        if (!screen.row(row).empty()) return harness::cp437_to_utf8(screen.row(row));
+    return "(a blank screen)";
+}
+
+std::string ExitCodes(const std::map<int, int>& codes) {
+    std::string text;
+    for (const auto& [code, nodes] : codes) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(nodes) + " x " + std::to_string(code);
+    }
+    return text;
+}
+
+double CpuMs(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (stat.rfind(')') == std::string::npos) return 0;
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;
-    long ticks = 0;
+    long ticks = 0;  // utime and stime are fields 14 and 15, counting the pid as 1
     for (int i = 3; fields >> field && i <= 15; i++)
         if (i == 14 || i == 15) ticks += std::stol(field);
     return static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::string LastLine(const harness::Screen& screen) {
-    for (int row = screen.rows(); row >= 1; --row)
-        if (!screen.row(row).empty()) return harness::cp437_to_utf8(screen.row(row));
-    return "(a blank screen)";
 }
 
 void MakeTown(const harness::GameDir& dir) {
@@ -55,6 +64,25 @@ std::string WriteNode(const harness::GameDir& dir, int node, const std::string& 
     harness::DoorConfig config;
     config.drop_dir = dir.file(drop);
     return dir.write_config(config, "NODE" + std::to_string(node) + ".CFG");
+}
+
+std::string LockWaits(const harness::GameDir& dir, const std::string& name) {
+    if (!dir.exists(name)) return "no node waited for a file";
+    std::istringstream lines(dir.read(name));
+    long waits = 0, count = 0;
+    long long total = 0, longest = 0, ms = 0, most = 0;
+    std::string word;
+    while (lines >> word >> count >> word >> ms >> word >> most) {
+        waits += count;
+        total += ms;
+        longest = std::max(longest, most);
+    }
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "%ld waits for files held by other nodes, %lld ms in all, "
+                  "the longest %lld ms",
+                  waits, total, longest);
+    return text;
 }
 
 std::string PlainText(std::string_view bytes) {

@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <map>
@@ -236,15 +235,6 @@ void RunEcho(int count, const std::string& scale, Results& results) {
     });
 }
 
-std::string ExitCodes(const std::map<int, int>& codes) {
-    std::string text;
-    for (const auto& [code, nodes] : codes) {
-        if (!text.empty()) text += ", ";
-        text += std::to_string(nodes) + " x " + std::to_string(code);
-    }
-    return text;
-}
-
 void PrintRow(const char* what, const std::string& scale, Results& results) {
     std::printf("%-6s %-5s %6zu %8.1f %8.1f %8.1f %7.1f  %s\n", what, scale.c_str(),
                 results.latencies_ms.size(), Percentile(results.latencies_ms, 0.5),
@@ -252,7 +242,7 @@ void PrintRow(const char* what, const std::string& scale, Results& results) {
                 results.latencies_ms.empty()
                     ? 0.0
                     : *std::max_element(results.latencies_ms.begin(), results.latencies_ms.end()),
-                results.seconds, ExitCodes(results.exit_codes).c_str());
+                results.seconds, crowd::ExitCodes(results.exit_codes).c_str());
     for (size_t i = 0; i < results.failures.size() && i < 3; ++i)
         std::printf("  a caller stopped short: %s\n", results.failures[i].c_str());
     if (results.failures.size() > 3)

@@ -37,7 +37,9 @@ void FileWatchStart(FileWatch& watch, const std::string& directory, const std::s
     watch.name = name;
     watch.every_ms = OnNetwork(directory) ? kFileWatchIntervalMs : 0;
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    uint32_t events = IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_MOVED_TO;
+    // Not IN_MODIFY or IN_CREATE: every node watching the directory would wake for each
+    // write of every other node's file, and race its writer for the file it still holds.
+    uint32_t events = IN_CLOSE_WRITE | IN_MOVED_TO;
     if (fd >= 0 && inotify_add_watch(fd, directory.c_str(), events) < 0) {
         close(fd);
         fd = -1;

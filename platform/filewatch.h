@@ -1,9 +1,11 @@
 // Tells a waiting node that a file of the game directory may have changed, so it can sleep
 // in the door's wait instead of looking again and again.
 //
-// The system's notices of the directory wake it when the file is written, created or
-// moved in. They cannot see what another machine writes on a network file system, nor be
-// had everywhere: there the watch asks to be looked at every quarter of a second instead.
+// The system's notices of the directory wake it when a writer of the file lets it go
+// (closes it, or ends) or when the file is moved in; a notice of each write, or of the
+// creation, would wake the node while the writer still holds the file, only to wait for
+// it. They cannot see what another machine writes on a network file system, nor be had
+// everywhere: there the watch asks to be looked at every quarter of a second instead.
 #pragma once
 
 #include <string>

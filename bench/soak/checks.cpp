@@ -18,27 +18,6 @@
 
 namespace soaking {
 
-// The nodes' waits for files held by other nodes, from the lines they left as they ended
-// (a killed node leaves none).
-std::string LockWaits(const Soak& soak) {
-    if (!soak.dir.exists("WAITS.TXT")) return "no node waited for a file";
-    std::istringstream lines(soak.dir.read("WAITS.TXT"));
-    long waits = 0, count = 0;
-    long long total = 0, longest = 0, ms = 0, most = 0;
-    std::string word;
-    while (lines >> word >> count >> word >> ms >> word >> most) {
-        waits += count;
-        total += ms;
-        longest = std::max(longest, most);
-    }
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "%ld waits for files held by other nodes, %lld ms in all, "
-                  "the longest %lld ms",
-                  waits, total, longest);
-    return text;
-}
-
 std::vector<play> Roster(Soak& soak, size_t& bytes) {
     std::string all = soak.dir.read("PEOPLE.DAT");
     bytes = all.size();

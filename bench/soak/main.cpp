@@ -434,7 +434,7 @@ int main(int argc, char** argv) {
     for (const auto& [what, count] : soak.done)
         kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + what;
     std::printf("actions through to their answer: %s\n", kinds.c_str());
-    std::printf("lock waits: %s\n", LockWaits(soak).c_str());
+    std::printf("lock waits: %s\n", crowd::LockWaits(soak.dir, "WAITS.TXT").c_str());
     std::printf("kills: %d, warriors killed who called again and reached the town: %d\n",
                 soak.kills, survived);
     std::printf("on-line battles whose spoils were checked: %d; %s\n", soak.spoils_checked,

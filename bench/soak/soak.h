@@ -156,6 +156,5 @@ void CheckTraders(Soak& soak, const std::vector<play>& roster, std::string& held
 void CheckHouses(Soak& soak, const std::vector<play>& roster, std::string& found);
 void CheckMailboxes(Soak& soak, const std::vector<play>& roster);
 void CheckTalk(Soak& soak);
-std::string LockWaits(const Soak& soak);
 
 }  // namespace soaking

@@ -138,9 +138,10 @@ void ShowOwnHitPoints(Battle& b) {
     HitBarShrink(b.own_bar, DMK.hitpoints);
 }
 
-// The stored record never holds hit points below 0, whatever the screen showed.
+// The stored record never holds hit points below 0, whatever the screen showed. A plain
+// comparison: the record's fields are packed, so no reference may bind to one.
 void KeepHitPointsInRange() {
-    DMK.hitpoints = std::max<int32_t>(DMK.hitpoints, 0);
+    if (DMK.hitpoints < 0) DMK.hitpoints = 0;
 }
 
 enum class Decided { WON, REFUSED, BEATEN_FIRST };
@@ -153,7 +154,10 @@ bool StillStanding() {
     return RosterRead(DMK.record, stored) && stored.alive != ALIVE_DEAD;
 }
 
-Decided Victory(Battle& b) {
+// The final turn (`turn` with the blow, and "X") goes out as soon as the spoils are moved
+// and the news told: the beaten warrior's node learns it while the winner reads his
+// screen, and never takes another turn meanwhile.
+Decided Victory(Battle& b, const std::string& turn) {
     TDGotoXY(1, 16);
     SharedFile roster = ShareOpen(ROSTER_FILE, OPEN_UPDATE, SHARE_EXCLUSIVE);
     if (!StillStanding()) return Decided::BEATEN_FIRST;
@@ -186,14 +190,9 @@ Decided Victory(Battle& b) {
                  beaten.c_str());
     }
     happen(news);
-    TDSetColor(9, 0);
-    if (totals.coins_capped)
-        TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
-    if (totals.experience_capped)
-        TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
-    unsigned long received = static_cast<unsigned long>(spoils.coins) +
-                             static_cast<unsigned long>(reward) +
-                             static_cast<unsigned long>(std::max<int32_t>(bounty, 0));
+    TurnSend(DMK.record, b.foe.record, turn + "X");
+    ShowCeilingReached(totals);
+    unsigned long received = CoinsReceived(spoils, reward, bounty);
     TDSetColor(10, 0);
     TDPrintf("\n\nYou have beaten %s!!\n", beaten.c_str());
     TDPrintf("You recieve %lu coins and %d artifacts.\n", received, spoils.artifacts);
@@ -207,13 +206,7 @@ Decided Victory(Battle& b) {
 // record now brings the loss in.
 void Defeat(const Battle& b) {
     TDGotoXY(1, 15);
-    TDSetColor(15, 0);
-    TDPrintf("You have been beaten by %s!!\n", Name(b.foe).c_str());
-    TDSetColor(14, 0);
-    TDPuts("\nAll your coins and artifacts are given to your opponent.\n");
-    TDPuts("You can play again tomorrow.\n");
-    TDSetColor(12, 0);
-    TDPuts("\nBetter luck next time.\n\n");
+    ShowBeaten(Name(b.foe));
     char news[96];
     snprintf(news, sizeof news, "%s has been beaten by %s!!", Name(DMK).c_str(),
              Name(b.foe).c_str());
@@ -235,9 +228,8 @@ After Strike(Battle& b, std::string& turn) {
     ShowFoeHitPoints(b.foe.hitpoints);
     HitBarShrink(b.foe_bar, b.foe.hitpoints);
     if (b.foe.hitpoints > 0) return After::GO_ON;
-    switch (Victory(b)) {
+    switch (Victory(b, turn)) {
         case Decided::WON:
-            TurnSend(DMK.record, b.foe.record, turn + "X");
             return After::OVER;
         case Decided::REFUSED:
             return After::OVER;  // nothing reaches the opponent's node

@@ -122,16 +122,10 @@ int16_t Victory(Duel& duel) {
         notice("Message Center", -1, MailboxName(opponent.record).c_str(),
                "You have been bested in battle and lost 10% of your experience.");
     WinnerTotals totals = AddVictory(DMK, spoils, bounty, reward);
-    TDSetColor(9, 0);
-    if (totals.coins_capped)
-        TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
-    if (totals.experience_capped)
-        TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
+    ShowCeilingReached(totals);
     roster::pwrite(DMK);
     ShareClose(roster);
-    unsigned long received = static_cast<unsigned long>(spoils.coins) +
-                             static_cast<unsigned long>(reward) +
-                             static_cast<unsigned long>(std::max<int32_t>(bounty, 0));
+    unsigned long received = CoinsReceived(spoils, reward, bounty);
     TDSetColor(10, 0);
     TDPrintf("You have beaten %s!!                               \n", beaten.c_str());
     TDPrintf("You recieve %lu coins and %d artifacts.            \n", received, spoils.artifacts);
@@ -158,13 +152,7 @@ void RewardOpponent(play& opponent, const Spoils& spoils) {
 int16_t Defeat(Duel& duel) {
     play& opponent = duel.opponent;
     TDGotoXY(1, 15);
-    TDSetColor(15, 0);
-    TDPrintf("You have been beaten by %s!!\n", Name(opponent).c_str());
-    TDSetColor(14, 0);
-    TDPuts("\nAll your coins and artifacts are given to your opponent.\n");
-    TDPuts("You can play again tomorrow.\n");
-    TDSetColor(12, 0);
-    TDPuts("\nBetter luck next time.\n\n");
+    ShowBeaten(Name(opponent));
     char news[96];
     snprintf(news, sizeof news, "%s has been beaten by %s!!", DMK.name, opponent.name);
     happen(news);

@@ -1,8 +1,10 @@
 #include "game/rivals/spoils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "door/terminal.h"
 #include "game/keep/keep.h"
 #include "game/store/globals.h"
 #include "game/store/log.h"
@@ -40,4 +42,27 @@ bool TakeSpoils(play& opponent, Spoils& spoils, int32_t& bounty) {
         opponent = stored;
         return true;
     });
+}
+
+void ShowCeilingReached(const WinnerTotals& totals) {
+    TDSetColor(9, 0);
+    if (totals.coins_capped)
+        TDPuts("You are carrying all the coins you can hold. Either deposit some or spend some.\n");
+    if (totals.experience_capped)
+        TDPuts("You have all the experience you can have. Why don't you kill the OverLord!!\n");
+}
+
+unsigned long CoinsReceived(const Spoils& spoils, uint32_t reward, int32_t bounty) {
+    return static_cast<unsigned long>(spoils.coins) + static_cast<unsigned long>(reward) +
+           static_cast<unsigned long>(std::max<int32_t>(bounty, 0));
+}
+
+void ShowBeaten(const std::string& winner) {
+    TDSetColor(15, 0);
+    TDPrintf("You have been beaten by %s!!\n", winner.c_str());
+    TDSetColor(14, 0);
+    TDPuts("\nAll your coins and artifacts are given to your opponent.\n");
+    TDPuts("You can play again tomorrow.\n");
+    TDSetColor(12, 0);
+    TDPuts("\nBetter luck next time.\n\n");
 }

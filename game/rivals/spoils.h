@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "game/rivals/duel.h"
 #include "game/store/records.h"
@@ -20,3 +21,12 @@ uint32_t ClaimReward(const play& beaten, bool& wanted, bool& refused);
 // beaten resident stays dead until his next day, so his record is written with today's
 // date; he is sent back to the town proper.
 bool TakeSpoils(play& opponent, Spoils& spoils, int32_t& bounty);
+
+// What the winner is shown of the town's ceiling, in colour 9: a line for the coins and
+// one for the experience, each only when the victory reached it.
+void ShowCeilingReached(const WinnerTotals& totals);
+// The coins a victory brought: the spoils, the reward and the bounty (one below 0 is none).
+unsigned long CoinsReceived(const Spoils& spoils, uint32_t reward, int32_t bounty);
+// The beaten warrior's lines from where the cursor stands: beaten by `winner`, what is
+// lost, and the day over.
+void ShowBeaten(const std::string& winner);

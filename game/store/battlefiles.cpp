@@ -21,6 +21,7 @@ SharedFile& DefenderMarker() {
     static SharedFile* held = new SharedFile;
     return *held;
 }
+int32_t defender_held = -1;  // whose marker DefenderMarker is
 
 std::string Marker(int32_t record) {
     return NodeFile(record, ".OAT");
@@ -86,6 +87,7 @@ AttackStart AttackBegin(int32_t attacker, int32_t defender, const std::string& d
     ClearTurns(defender);
     OwnMarker() = MakeMarker(attacker, defender);
     DefenderMarker() = MakeMarker(defender, attacker);
+    defender_held = defender;
     return AttackStart::STARTED;
 }
 
@@ -120,7 +122,10 @@ void BattleEnd(int32_t self) {
     if (DefenderMarker()) {
         std::string name = DefenderMarker().name;
         ShareClose(DefenderMarker());
-        ShareRemoveStale(name);  // still there and unheld: the attack was never taken up
+        // Still there and unheld: the attack was never taken up (or the defender's node
+        // died), and the turns sent to him go with it. No other battle of his can have
+        // begun meanwhile: his marker was held until now, and the roster still is.
+        if (ShareExists(name) && ShareRemoveStale(name)) ClearTurns(defender_held);
     }
 }
 

@@ -37,7 +37,7 @@ int32_t AttackTakeUp(int32_t defender);
 // and naming `self`.
 bool OpponentEngaged(int32_t self, int32_t opponent);
 // Ends this node's side of the battle: its turn file and its own marker deleted, every
-// hold let go, and an attack nobody took up deleted with it.
+// hold let go, and an attack nobody took up deleted with it, the turns sent to it too.
 void BattleEnd(int32_t self);
 
 // Appends one finished turn of `self` with `moves` to the turn file of `opponent`, while

@@ -32,12 +32,6 @@ void AcceptsAndLeaves(Session& defender) {
     QUIT(defender);
 }
 
-// From the welcome screen into the town and on to the arena's menu.
-void ToTheArena(Session& door) {
-    ENTER_TOWN(door);
-    STEP(door, "[Q]uit to BBS.", "F");
-}
-
 TEST(ArenaScenario, AChallengeIssuedWageredOnAndAccepted) {
     UpkeepTown town;
     town.dir.write_upkeep_done();

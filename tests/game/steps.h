@@ -120,6 +120,12 @@ inline void DateDaysAgo(play& record, int days) {
         EXPECT_EQ((door).wait_exit(), 0) << (door).describe(); \
     } while (0)
 
+// From the welcome screen into the town and on to the arena's menu.
+inline void ToTheArena(harness::Session& door) {
+    ENTER_TOWN(door);
+    STEP(door, "[Q]uit to BBS.", "F");
+}
+
 // The day's upkeep has run: a caller goes from the news to the mail or the town.
 #define ENTER_WITH_MAIL(door)                   \
     do {                                        \
