@@ -429,7 +429,7 @@ void FightOnline() {
     if (MenuKey() != 'Y') return;
     switch (AttackBegin(DMK.record, opponent.record, opponent.name)) {
         case AttackStart::STARTED:
-            obattle(opponent.record);
+            obattle(opponent.record, true);
             return;
         case AttackStart::TARGET_OFF_LINE:
             return NotOnline(opponent);

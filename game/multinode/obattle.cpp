@@ -354,9 +354,10 @@ After AwaitTurn(Battle& b, FileWatch& watch) {
 
 }  // namespace
 
-void obattle(int32_t opponent) {
+void obattle(int32_t opponent, bool opponent_healed) {
     play foe;
     if (!RosterRead(opponent, foe)) EndGame(3, ROSTER_FILE, "the opponent's record cannot be read");
+    if (opponent_healed) foe.hitpoints = foe.maxhitpoints;
     roster::pwrite(DMK);  // the warrior who fights is the one the roster holds
     Battle b{foe,
              Field{},
@@ -380,7 +381,7 @@ void onlineattack() {
     TDPuts("You will be healed before battle.\n\n");
     DMK.hitpoints = DMK.maxhitpoints;
     keywait();
-    obattle(attacker);
+    obattle(attacker, false);
 }
 
 [[maybe_unused]] const bool kAttackedBeforeMenus = BeforeEveryMenu(onlineattack);

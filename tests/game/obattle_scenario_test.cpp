@@ -305,6 +305,35 @@ INSTANTIATE_TEST_SUITE_P(OBattleScenario, RunningAway,
                                          RunCase{"TheDefender", false}),
                          CaseName<RunCase>);
 
+// A wounded defender is healed by his own node as he takes the attack up: the attacker's
+// screen counts him at full strength too, so both nodes agree on when he falls.
+TEST(OBattleScenario, BothScreensCountAWoundedDefenderHealed) {
+    BattleTown town;
+    town.arm(kBrakka, 1, 20);
+    town.arm(kBramwell, 1, 30);
+    play wounded = town.stored(kBramwell);
+    wounded.hitpoints = 4;
+    DateDaysAgo(wounded, 0);  // he played today: his call heals nothing
+    town.store(wounded);
+    Battle battle(town);
+    Session& bramwell = *battle.bramwell;
+    STEP(bramwell, "<move along>", " ");
+    STEP(bramwell, "[Q]uit back to BBS.", "E");
+    STEP(bramwell, "already been here today", " ");
+    STEP(bramwell, "Fellgard happenings", " ");
+    ASSERT_TRUE(bramwell.wait_for(kTownMenu)) << bramwell.describe();
+    ToTheArena(*battle.brakka);
+    Attack(*battle.brakka, "bram", "Bramwell");
+    ASSERT_TRUE(battle.brakka->wait_for_raw(Prompt("Brakka"))) << battle.brakka->describe();
+    TakeUp(bramwell);
+    ASSERT_TRUE(bramwell.wait_for_raw(Prompt("Bramwell"))) << bramwell.describe();
+    // The foe's hit points at row 13, the own at row 5.
+    EXPECT_EQ(battle.brakka->screen().row(13).substr(21), "30") << battle.brakka->describe();
+    EXPECT_EQ(bramwell.screen().row(5).substr(18), "30") << bramwell.describe();
+    ASSERT_TRUE(MoveAt(*battle.brakka, "Brakka", 1, '0'));
+    LeaveFromTheArena(*battle.brakka);
+}
+
 // An attacker who runs before the defender's menu took the attack up takes the attack and
 // his turn with him: the defender never sees it, and no battle file stays behind.
 TEST(OBattleScenario, AnAttackRunFromBeforeItIsTakenUpLeavesNothing) {
