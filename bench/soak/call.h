@@ -64,7 +64,7 @@ class Call {
     std::vector<double> latencies_ms;
 
     // Called when another node's warrior attacks this one: plays the battle from the
-    // screen, starting at the attack's notice (see FightBack). Unset: the call fails.
+    // screen from the attack's notice on (FightBattle, battle.cpp). Unset: the call fails.
     std::function<void(size_t from)> on_attacked;
     int pages_read = 0;
     bool beaten_on_line = false;  // the play ended with an on-line battle lost
