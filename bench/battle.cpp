@@ -222,8 +222,8 @@ int main(int argc, char** argv) {
     if (chdir(dir.path().c_str()) != 0) return 1;
     share_hooks.notice = [](const char*) {};
     SeedWarriors(2 * s.pairs);
-    std::printf("%d pairs of nodes (%d nodes) in on-line battles, %d turns each way\n", s.pairs,
-                2 * s.pairs, s.turns);
+    std::printf("%d pairs of nodes (%d nodes) in on-line battles, %d turns measured a pair\n",
+                s.pairs, 2 * s.pairs, s.turns);
     std::fflush(stdout);
 
     std::vector<std::unique_ptr<Node>> nodes;
