@@ -309,7 +309,8 @@ void AtHome(Soak& soak, Call& call, const Warrior& me) {
                     }
                     break;
                 case 0:
-                    if (call.Press("C", {"Enter a new combination->"}) == 0 &&
+                    // A house foreclosed meanwhile is told at a key-wait instead.
+                    if (call.Press("C", {"Enter a new combination->", kMoveAlong}) == 0 &&
                         BackTo(call, call.Press(Combo(me.record) + "\r", {kHome, kMoveAlong}),
                                kHome))
                         soak.Done("combinations set");
