@@ -317,12 +317,14 @@ After PlayTurns(Battle& b, const std::string& moves) {
             obmove(b, c, 'X');
         }
     }
-    return b.foe.hitpoints > 0 ? After::GO_ON : After::OVER;
+    return DONE ? After::OVER : After::GO_ON;
 }
 
 // Waits for the opponent's turn, woken the moment his node finishes writing it. Every
 // second without it shows " ."; after 21 of them the round is over and the warrior takes
 // another turn. An opponent whose node is gone, or who left the battle, ends it at once.
+// A warrior whose blow felled the foe only to find himself beaten first takes no more
+// turns: he waits for the foe's final one.
 After AwaitTurn(Battle& b, FileWatch& watch) {
     TDGotoXY(1, 15);
     TDSetColor(8, 0);
@@ -334,7 +336,13 @@ After AwaitTurn(Battle& b, FileWatch& watch) {
         // Looked at before the file: an opponent seen gone has written all he will.
         bool engaged = OpponentEngaged(DMK.record, b.foe.record);
         std::string moves;
-        if (TurnsTake(DMK.record, b.foe.record, moves)) return PlayTurns(b, moves);
+        if (TurnsTake(DMK.record, b.foe.record, moves)) {
+            if (PlayTurns(b, moves) == After::OVER) return After::OVER;
+            // A foe felled on this screen beat the warrior first on his own: his final
+            // turn, with the blow that decided it, is still on its way.
+            if (b.foe.hitpoints > 0) return After::GO_ON;
+            continue;
+        }
         if (!engaged) return NotResponding(b);
         while (seconds < (ClockNowMs() - start) / 1000) {
             if (b.rounds > kRoundsAllowed) return NotResponding(b);

@@ -3,8 +3,10 @@
 // fought to its end with the spoils moved once, an opponent who runs or whose node dies, a
 // third warrior refused while two fight, and the rounds a waiting warrior is given.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -452,6 +454,53 @@ TEST(OBattleScenario, AThirdWarriorIsRefusedWhileTwoFight) {
 
 // A warrior whose opponent answers nothing is given another turn after each round of 21
 // seconds of the door's clock, and after six rounds the battle ends.
+// Bramwell's blow beats Brakka first, but his final turn is held up (the news file is
+// another node's for a moment) behind an earlier turn Brakka has not read yet. Brakka's
+// own blow fells Bramwell on Brakka's screen, the roster says Brakka is beaten, and he
+// waits on through Bramwell's earlier turn for the final one: his defeat is shown.
+TEST(OBattleScenario, BeatenFirstTheWarriorWaitsForTheFinalTurn) {
+    BattleTown town;
+    town.arm(kBrakka, 10, 10);
+    town.arm(kBramwell, 10, 10);
+    Battle battle(town);
+    ASSERT_NO_FATAL_FAILURE(battle.start());
+    Session& brakka = *battle.brakka;
+    Session& bramwell = *battle.bramwell;
+    // Side by side after seven steps each, in step: Brakka's next turn waits until
+    // Bramwell has read his last one.
+    for (size_t turn = 1; turn <= 7; turn++) {
+        ASSERT_TRUE(MoveAt(brakka, "Brakka", turn, '6'));
+        ASSERT_TRUE(MoveAt(bramwell, "Bramwell", turn, '6'));
+        ASSERT_TRUE(Asked(bramwell, "Bramwell", turn + 1));
+    }
+    // Bramwell steps aside, still beside Brakka, while Brakka thinks.
+    ASSERT_TRUE(Asked(brakka, "Brakka", 8));
+    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 8, '8'));
+    ASSERT_TRUE(bramwell.wait_for("Waiting for opponents moves")) << bramwell.describe();
+    int news = open((town.dir.path() + "/HAPPEN.DAT").c_str(), O_RDWR | O_CREAT, 0644);
+    struct flock hold = {};
+    hold.l_type = F_WRLCK;
+    hold.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(news, F_OFD_SETLK, &hold), 0);
+    bramwell.advance_clock(21);  // his round is over: another turn
+    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 9, '5'));
+    ASSERT_TRUE(bramwell.wait_until([&] { return town.stored(kBrakka).alive == ALIVE_DEAD; },
+                                    "the spoils moved"));
+
+    const std::string waiting = "Waiting for opponents moves";
+    const size_t waits = Occurrences(brakka.raw(), waiting);
+    ASSERT_TRUE(MoveAt(brakka, "Brakka", 8, '5'));
+    ASSERT_TRUE(brakka.wait_until([&] { return Occurrences(brakka.raw(), waiting) > waits; },
+                                  "Brakka waiting"));
+    close(news);
+    STEP(brakka, "You have been beaten by Bramwell!!", " ");
+    STEP(bramwell, "You have beaten Brakka!!", " ");
+    ASSERT_TRUE(bramwell.wait_for(kArenaMenu)) << bramwell.describe();
+    EXPECT_EQ(brakka.wait_exit(), 0) << "his day is over";
+    EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
+    LeaveFromTheArena(bramwell);
+}
+
 TEST(OBattleScenario, SixRoundsWithoutAnAnswerEndTheBattle) {
     BattleTown town;
     Battle battle(town);
