@@ -19,10 +19,10 @@ constexpr const char* kRipResetDefaults = "\n!|=00000001|W00|Y00000100|#|#|#\n";
 constexpr const char* kRipClear = "\n!|*|1K|#|#|#\n";
 
 constexpr int kTitleRuleLength = 56;
+constexpr char kFilledSquare = static_cast<char>(254);
 
 // Filled while the program starts, before any caller is served.
 void (*menu_interrupt)() = nullptr;
-constexpr char kFilledSquare = static_cast<char>(254);
 
 // The sysop's menu file of `menu` with `ext`, found whatever the case of its name, or ""
 // when there is none.
