@@ -94,6 +94,10 @@ void Visit(const Location& place) {
         }
         ShowMenu(place);
         if (DONE) break;  // an on-line battle before the menu ended the play
+        if (place.question) {
+            if (!place.question()) return;
+            continue;
+        }
         int key = MenuKey();
         if (CommonKey(key) || KeyHidden(place, key)) continue;
         if (const LocationKey* own = OwnKey(place, key)) {

@@ -67,6 +67,9 @@ struct Location {
     bool writes_record = true;               // DMK is written to the roster at every pass
     bool sets_place_once = false;            // `where` set on the way in, not at every pass
     VisitAction each_pass = nullptr;         // after the record is written, before the menu
+    // In place of the one key: the place's own question after the menu (the dock asks
+    // for a ship's number), acted on by the place itself; false leaves the place.
+    std::function<bool()> question = nullptr;
 };
 
 // The keys every place shares: "!" switches expert mode and "Y" shows the stats screen.
@@ -77,7 +80,8 @@ bool CommonKey(int key);
 // pass: `where` set and the record written (as the place says), what the place brings at
 // every pass (`each_pass`: the town's gypsy), the menu file, the built-in menu or the
 // expert prompt, then one key: "!" and "Y" as everywhere, then the place's own keys, then
-// the entrances into other places, then the keys that leave.
+// the entrances into other places, then the keys that leave. A place with a `question`
+// asks it instead of reading the key.
 void Visit(const Location& place);
 
 // Makes `key` in the place `from` (one that stays for the whole program) lead into another

@@ -1,5 +1,7 @@
 #include "game/store/lists.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "game/store/share.h"
@@ -120,6 +122,24 @@ std::vector<std::string> ListLines(const char* name) {
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::string> ShipsFrom(const std::string& text) {
+    std::vector<std::string> ships;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        ships.push_back(text.substr(start, std::min(end - start, SHIP_NAME_SHOWN)));
+    return ships;
+}
+
+bool ShipList(std::vector<std::string>& ships) {
+    std::string path = ListPath(SHIP_FILE);
+    SharedFile file = ShareTryOpen(path, OPEN_READ, SHARE_DENYWRITE);
+    if (!file && errno == ENOENT) return false;
+    std::string text;
+    if (!file || !ShareReadText(file, text)) ShareFail(path);
+    ships = ShipsFrom(text);
+    return true;
 }
 
 void LevelParse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]) {

@@ -15,6 +15,8 @@ inline constexpr const char* ARMOUR_FILE = "ARMOUR.LST";
 inline constexpr const char* MAGIC_FILE = "MAGIC.LST";
 inline constexpr const char* HOUSE_FILE = "HOUSE.LST";
 inline constexpr const char* LEVEL_FILE = "LEVEL.LST";
+inline constexpr const char* SHIP_FILE = "SHIP.LST";
+inline constexpr size_t SHIP_NAME_SHOWN = 35;  // characters of a ship's line on the dock
 
 // Monster record n (0 to 5020); a number outside the file reads as an empty slot.
 void EnemyRead(int n, enemy& out);
@@ -39,6 +41,13 @@ void LevelList(char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);
 void LevelParse(const std::string& text, char (&out)[LEVEL_COUNT][LEVEL_NAME_SIZE]);
 // The lines of a text list file (carriage returns dropped, a Ctrl-Z ends it).
 std::vector<std::string> ListLines(const char* name);
+// The ships in port, in the order of "SHIP.LST": each complete line cut to its first
+// SHIP_NAME_SHOWN characters. A last line without its line end is still being written by
+// the sysop and is no ship. False when there is no such file (no ships at all); a file
+// that is there but cannot be read ends the game with exit code 3.
+bool ShipList(std::vector<std::string>& ships);
+// The same from the text of the file.
+std::vector<std::string> ShipsFrom(const std::string& text);
 
 // Make records read from a file safe to use: every text field ends inside its width and
 // holds no control characters.

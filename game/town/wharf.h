@@ -15,6 +15,8 @@ void armoury();
 void weaponer();
 // The magic shop: one spell at a time from "MAGIC.LST".
 void magician();
+// The dock: the ships in port ("SHIP.LST") and the sysop's scripts they run.
+void ship();
 // The outfitter: tents, the cabin kit and the travel gear, priced by "OUTFIT.LST".
 void outfit();
 

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/store/share.h"
 #include "tests/game/roster_support.h"
@@ -193,6 +195,34 @@ TEST_F(ListsTest, LevelNamesAreCutAt24CleanedAndMissingLinesAreEmpty) {
     LevelList(names);
     EXPECT_STREQ(names[0], "Title 0");
     EXPECT_STREQ(names[19], "Title 19");
+}
+
+TEST_F(ListsTest, ShipsAreCompleteLinesCutAt35) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> ships;
+    };
+    const Case cases[] = {
+        {"a last line without its line end", "Ship A\nShip B\nShip C", {"Ship A", "Ship B"}},
+        {"a 50-character line", std::string(50, 'S') + "\n", {std::string(SHIP_NAME_SHOWN, 'S')}},
+        {"exactly 35", std::string(35, 'T') + "\n", {std::string(35, 'T')}},
+        {"empty lines are ships too", "\nOne\n\n", {"", "One", ""}},
+        {"an empty file", "", {}},
+        {"one unfinished line", "Ship", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShipsFrom(c.text), c.ships) << c.what;
+
+    std::vector<std::string> ships{"left as it was"};
+    EXPECT_FALSE(ShipList(ships));  // no file: no ships
+    WriteBytes("ship.lst",
+               "Longship\r\nGalley\r\n\x1a"
+               "after the end mark\r\n");
+    ASSERT_TRUE(ShipList(ships));
+    EXPECT_EQ(ships, (std::vector<std::string>{"Longship", "Galley"}));
+    std::filesystem::remove("ship.lst");
+    std::filesystem::create_directory("SHIP.LST");  // there, but no file to read
+    EXPECT_EXIT(ShipList(ships), ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(ListsTest, AMissingListFileEndsTheGame) {

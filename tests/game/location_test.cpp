@@ -124,6 +124,27 @@ TEST_F(LocationTest, KeysActEnterLeaveOrDoNothing) {
     }
 }
 
+// A place with a question asks it after the menu in place of the key, until the answer
+// leaves: R waits on the line, unread.
+TEST_F(LocationTest, AQuestionInPlaceOfTheKey) {
+    std::string asked;
+    const Location quay = {
+        .where = Place::DOCK,
+        .menu = "quay",
+        .title = "Quay",
+        .writes_record = false,
+        .question =
+            [&] {
+                asked += Sent().find("Quay :") != std::string::npos ? 'm' : '-';
+                return asked.size() < 3;
+            },
+    };
+    Type("R");
+    Visit(quay);
+    EXPECT_EQ(asked, "mmm");
+    EXPECT_EQ(TDGetch(), 'R');
+}
+
 TEST_F(LocationTest, SharedKeysAndTheExpertPrompt) {
     Type("!R");
     Visit(HALL);

@@ -1,10 +1,12 @@
 // The wharf's shops as a caller of the real dmk2 sees them, on the default world: a
 // weapon and an armour bought with a trade-in, a parka from the outfitter, a weapon sold,
-// a bribe and the back room, and the warrior's record on disk after every step.
+// a bribe and the back room, and the warrior's record on disk after every step; the dock's
+// ships and the sysop's scripts they run with the caller's line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -353,6 +355,131 @@ TEST(WharfScenario, ShortListsAndAMissingOne) {
     EXPECT_NE(town.dir.read("FELLGARD.LOG").find("exit 3: OUTFIT.LST: No such file or directory"),
               std::string::npos)
         << town.dir.read("FELLGARD.LOG");
+}
+
+constexpr const char* kShipQuestion = "Which ship do you wish to board?";
+
+// Waits until `text` is sent to the caller after the first `mark` bytes of the line.
+testing::AssertionResult SentAfter(Session& door, size_t mark, const std::string& text) {
+    return door.wait_until([&] { return door.raw().find(text, mark) != std::string::npos; }, text);
+}
+
+// No ships, then a list of three lines whose last has no line end yet: two ships, the
+// first cut to 35 characters, and a number past them refused.
+TEST(WharfScenario, TheDockListsItsShipsAndRefusesOtherNumbers) {
+    WharfTown town;
+    auto door = town.call();
+    ENTER_TOWN(*door);
+    TO_WHARF(*door);
+    STEP(*door, "Gulls, tar", "D");
+    ASSERT_TRUE(door->wait_for("Sorry no ships in port today.")) << door->describe();
+    {
+        const harness::Screen& screen = door->screen();
+        EXPECT_EQ(screen.row(1), "Dock :");
+        int back = RowOf(screen, "[0] Return to Wharf.");
+        ASSERT_GT(back, 0);
+        EXPECT_EQ(screen.cell(back, 2).fg, 15);
+        EXPECT_EQ(screen.cell(back, 5).fg, 2);
+        EXPECT_EQ(screen.cell(RowOf(screen, "Sorry no ships"), 1).fg, 2);
+        EXPECT_STREQ(town.stored().where, "Dock");
+    }
+    STEP(*door, "<move along>", " ");
+
+    const std::string heron = "Grey Heron, to the Isles: " + std::string(24, '~');  // 50
+    town.dir.write("SHIP.LST", heron + "\nSalt Gull\nLantern Barge");
+    STEP(*door, "Gulls, tar", "D");
+    ASSERT_TRUE(door->wait_for(kShipQuestion)) << door->describe();
+    {
+        const harness::Screen& screen = door->screen();
+        int first = RowOf(screen, "[1]");
+        ASSERT_GT(first, 0);
+        EXPECT_EQ(screen.row(first), "[1] " + heron.substr(0, 35));
+        EXPECT_EQ(screen.row(first + 1), "[2] Salt Gull");
+        EXPECT_EQ(RowOf(screen, "Lantern Barge"), 0);
+        EXPECT_EQ(screen.cell(first, 1).fg, 10);
+        EXPECT_EQ(screen.cell(first, 2).fg, 15);
+        EXPECT_EQ(screen.cell(first, 3).fg, 10);
+        EXPECT_EQ(screen.cell(first, 5).fg, 2);
+        EXPECT_EQ(screen.cell(RowOf(screen, kShipQuestion), 1).fg, 10);
+    }
+    door->type("3\r");
+    ASSERT_TRUE(door->wait_for("That is not a Ship number.")) << door->describe();
+    EXPECT_EQ(door->screen().cell(RowOf(door->screen(), "That is not"), 1).fg, 14);
+    STEP(*door, "<move along>", " ");
+    BACK_AT(*door, "That is not a Ship number.", kShipQuestion);
+    door->type("\r");  // no number: back to the wharf
+    STEP(*door, "Gulls, tar", "D");
+    STEP(*door, kShipQuestion, "x\r");  // no number either
+    STEP(*door, "Gulls, tar", "R");
+    LEAVE(*door);
+}
+
+// Ship 1's script greets the caller, reads his key, answers and leaves the game directory;
+// ship 2 has no script. The caller is back at the dock each time, the game in its
+// directory and his warrior as he was.
+TEST(WharfScenario, AShipSailsWithTheCallersLineAndComesBack) {
+    WharfTown town;
+    town.dir.write("SHIP.LST", "Grey Heron\nSalt Gull\n");
+    town.dir.write("DOOR1.BAT",
+                   "pwd > SAILED.TXT\n"
+                   "printf 'Welcome aboard! Press a key: '\n"
+                   "key=$(dd bs=1 count=1 2>/dev/null)\n"
+                   "printf '\\r\\nYou pressed %s. Fair winds!\\r\\n' \"$key\"\n"
+                   "cd /\n"
+                   "exit 7\n");
+    auto door = town.call();
+    ENTER_TOWN(*door);
+    TO_WHARF(*door);
+    STEP(*door, "Gulls, tar", "D");
+    STEP(*door, kShipQuestion, "1\r");
+    STEP(*door, "Welcome aboard! Press a key:", "k");
+    ASSERT_TRUE(door->wait_for("You pressed k. Fair winds!")) << door->describe();
+    BACK_AT(*door, "Fair winds!", kShipQuestion);
+    std::filesystem::path game = std::filesystem::canonical(town.dir.path());
+    EXPECT_EQ(town.dir.read("SAILED.TXT"), game.string() + "\n");
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(door->pid()) + "/cwd"), game);
+
+    size_t mark = door->raw().size();
+    door->type("2\r");  // a ship without its script
+    ASSERT_TRUE(SentAfter(*door, mark, kShipQuestion)) << door->describe();
+    EXPECT_NE(door->raw().find("Dock :", mark), std::string::npos);
+    door->type("0\r");
+    STEP(*door, "Gulls, tar", "R");
+    ASSERT_TRUE(door->wait_for(kTownMenu)) << door->describe();
+    play record = town.stored();
+    EXPECT_STREQ(record.where, "Town Proper");
+    EXPECT_STREQ(record.name, "Brannoc");
+    EXPECT_EQ(+record.coins, 5000u);
+    LEAVE(*door);
+}
+
+// The sysop's own dock menu, and the expert prompt, are followed by the ships and the
+// question all the same.
+TEST(WharfScenario, TheDockMenuFileAndExpertModeStillAskForAShip) {
+    WharfTown town;
+    town.dir.write("SHIP.LST", "Grey Heron\n");
+    town.dir.write("DOCK.ANS", "The sysop's quay\r\n");
+    auto door = town.call();
+    ENTER_TOWN(*door);
+    TO_WHARF(*door);
+    STEP(*door, "Gulls, tar", "D");
+    ASSERT_TRUE(door->wait_for(kShipQuestion)) << door->describe();
+    EXPECT_TRUE(door->screen().contains("The sysop's quay"));
+    EXPECT_TRUE(door->screen().contains("[1] Grey Heron"));
+    EXPECT_FALSE(door->screen().contains("Return to Wharf."));
+    door->type("\r");
+    STEP(*door, "Gulls, tar", "!");
+    ASSERT_TRUE(door->wait_for("[Wharf]?")) << door->describe();
+    size_t mark = door->raw().size();
+    door->type("D");
+    ASSERT_TRUE(SentAfter(*door, mark, kShipQuestion)) << door->describe();
+    std::string shown = door->raw().substr(mark);
+    EXPECT_NE(shown.find("Dock"), std::string::npos) << harness::escape_bytes(shown);
+    EXPECT_NE(shown.find("Grey Heron"), std::string::npos) << harness::escape_bytes(shown);
+    EXPECT_EQ(shown.find("The sysop's quay"), std::string::npos) << harness::escape_bytes(shown);
+    door->type("\r!");
+    STEP(*door, "Gulls, tar", "R");
+    LEAVE(*door);
 }
 
 }  // namespace
