@@ -433,7 +433,8 @@ TEST(WharfScenario, AShipSailsWithTheCallersLineAndComesBack) {
     STEP(*door, "Gulls, tar", "D");
     STEP(*door, kShipQuestion, "1\r");
     STEP(*door, "Welcome aboard! Press a key:", "k");
-    ASSERT_TRUE(door->wait_for("You pressed k. Fair winds!")) << door->describe();
+    // The dock clears the screen as soon as the script ends: the line keeps its answer.
+    ASSERT_TRUE(SentAfter(*door, 0, "You pressed k. Fair winds!")) << door->describe();
     BACK_AT(*door, "Fair winds!", kShipQuestion);
     std::filesystem::path game = std::filesystem::canonical(town.dir.path());
     EXPECT_EQ(town.dir.read("SAILED.TXT"), game.string() + "\n");
@@ -451,6 +452,24 @@ TEST(WharfScenario, AShipSailsWithTheCallersLineAndComesBack) {
     EXPECT_STREQ(record.name, "Brannoc");
     EXPECT_EQ(+record.coins, 5000u);
     LEAVE(*door);
+}
+
+// A caller who hangs up while his ship's program runs: the call ends once it does, as any
+// hang-up ends it, and his warrior is written where he was.
+TEST(WharfScenario, AHangUpAboardEndsTheCall) {
+    WharfTown town;
+    town.dir.write("SHIP.LST", "Grey Heron\n");
+    town.dir.write("DOOR1.BAT", "printf 'Welcome aboard!'\ndd bs=1 count=1 >/dev/null 2>&1\n");
+    auto door = town.call();
+    ENTER_TOWN(*door);
+    TO_WHARF(*door);
+    STEP(*door, "Gulls, tar", "D");
+    STEP(*door, kShipQuestion, "1\r");
+    ASSERT_TRUE(door->wait_for("Welcome aboard!")) << door->describe();
+    door->hangup();
+    EXPECT_EQ(door->wait_exit(), 0) << door->describe();
+    EXPECT_STREQ(town.stored().where, "Dock");
+    EXPECT_EQ(+town.stored().coins, 5000u);
 }
 
 // The sysop's own dock menu, and the expert prompt, are followed by the ships and the
