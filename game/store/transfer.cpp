@@ -39,9 +39,46 @@ std::string FieldText(const char* field, size_t width) {
     return std::string(field, strnlen(field, width));
 }
 
-// Copies a text field of `width` bytes into another of the same width.
-void CopyField(char* to, const char* from, size_t width) {
-    CopyText(to, width, FieldText(from, width).c_str());
+// Copies a text field into another of the same width.
+template <size_t Width>
+void CopyField(char (&to)[Width], const char (&from)[Width]) {
+    CopyText(to, Width, FieldText(from, Width).c_str());
+}
+
+// Copies the fields a warrior carries from one board to another, which `play` and
+// `transfer` name alike, in either direction.
+template <typename To, typename From>
+void CopyCarried(To& to, const From& from) {
+    CopyField(to.player, from.player);
+    CopyField(to.name, from.name);
+    CopyField(to.where, from.where);
+    CopyField(to.from, from.from);
+    CopyField(to.weapon, from.weapon);
+    CopyField(to.armour, from.armour);
+    to.fights = from.fights;
+    to.level = from.level;
+    to.weapond = from.weapond;
+    to.weapons = from.weapons;
+    to.weaponb = from.weaponb;
+    to.armourd = from.armourd;
+    to.armours = from.armours;
+    to.armourb = from.armourb;
+    CopyField(to.magic, from.magic);
+    to.effect = from.effect;
+    to.damage = from.damage;
+    to.experience = from.experience;
+    to.nextlevel = from.nextlevel;
+    to.coins = from.coins;
+    to.coinbank = from.coinbank;
+    to.artifact = from.artifact;
+    to.hitpoints = from.hitpoints;
+    to.maxhitpoints = from.maxhitpoints;
+    to.luck = from.luck;
+    static_assert(sizeof to.flags == sizeof from.flags);
+    static_assert(sizeof to.equipment == sizeof from.equipment);
+    std::memcpy(to.flags, from.flags, sizeof to.flags);
+    std::memcpy(to.equipment, from.equipment, sizeof to.equipment);
+    to.bet = from.bet;
 }
 
 // True when the field's text ends inside its width and holds no control character.
@@ -170,34 +207,7 @@ void ZeroAfterTexts(transfer& papers) {
 transfer TransferFrom(const play& warrior) {
     transfer papers{};
     papers.version = TRANSFER_VERSION;
-    CopyField(papers.player, warrior.player, sizeof papers.player);
-    CopyField(papers.name, warrior.name, sizeof papers.name);
-    CopyField(papers.where, warrior.where, sizeof papers.where);
-    CopyField(papers.from, warrior.from, sizeof papers.from);
-    CopyField(papers.weapon, warrior.weapon, sizeof papers.weapon);
-    CopyField(papers.armour, warrior.armour, sizeof papers.armour);
-    papers.fights = warrior.fights;
-    papers.level = warrior.level;
-    papers.weapond = warrior.weapond;
-    papers.weapons = warrior.weapons;
-    papers.weaponb = warrior.weaponb;
-    papers.armourd = warrior.armourd;
-    papers.armours = warrior.armours;
-    papers.armourb = warrior.armourb;
-    CopyField(papers.magic, warrior.magic, sizeof papers.magic);
-    papers.effect = warrior.effect;
-    papers.damage = warrior.damage;
-    papers.experience = warrior.experience;
-    papers.nextlevel = warrior.nextlevel;
-    papers.coins = warrior.coins;
-    papers.coinbank = warrior.coinbank;
-    papers.artifact = warrior.artifact;
-    papers.hitpoints = warrior.hitpoints;
-    papers.maxhitpoints = warrior.maxhitpoints;
-    papers.luck = warrior.luck;
-    std::memcpy(papers.flags, warrior.flags, sizeof papers.flags);
-    std::memcpy(papers.equipment, warrior.equipment, sizeof papers.equipment);
-    papers.bet = warrior.bet;
+    CopyCarried(papers, warrior);
     papers.month = warrior.month;
     papers.day = warrior.day;
     papers.year = warrior.year;
@@ -243,32 +253,5 @@ bool TransferForPlayer(const transfer& papers, const char* player) {
 }
 
 void TransferInto(play& warrior, const transfer& papers) {
-    CopyField(warrior.player, papers.player, sizeof warrior.player);
-    CopyField(warrior.name, papers.name, sizeof warrior.name);
-    CopyField(warrior.where, papers.where, sizeof warrior.where);
-    CopyField(warrior.from, papers.from, sizeof warrior.from);
-    CopyField(warrior.weapon, papers.weapon, sizeof warrior.weapon);
-    CopyField(warrior.armour, papers.armour, sizeof warrior.armour);
-    warrior.fights = papers.fights;
-    warrior.level = papers.level;
-    warrior.weapond = papers.weapond;
-    warrior.weapons = papers.weapons;
-    warrior.weaponb = papers.weaponb;
-    warrior.armourd = papers.armourd;
-    warrior.armours = papers.armours;
-    warrior.armourb = papers.armourb;
-    CopyField(warrior.magic, papers.magic, sizeof warrior.magic);
-    warrior.effect = papers.effect;
-    warrior.damage = papers.damage;
-    warrior.experience = papers.experience;
-    warrior.nextlevel = papers.nextlevel;
-    warrior.coins = papers.coins;
-    warrior.coinbank = papers.coinbank;
-    warrior.artifact = papers.artifact;
-    warrior.hitpoints = papers.hitpoints;
-    warrior.maxhitpoints = papers.maxhitpoints;
-    warrior.luck = papers.luck;
-    std::memcpy(warrior.flags, papers.flags, sizeof warrior.flags);
-    std::memcpy(warrior.equipment, papers.equipment, sizeof warrior.equipment);
-    warrior.bet = papers.bet;
+    CopyCarried(warrior, papers);
 }
