@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kNameBufferSize = 16;  // a warrior's name is at most 15 characters
+constexpr int kNameBufferSize = NAME_LONGEST + 1;
 
 // Blanks around a name would make it look like another, or like no name at all.
 void TrimBlanks(char* name) {

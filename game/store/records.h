@@ -164,6 +164,7 @@ inline constexpr int LEVEL_COUNT = 20;  // levels 0 to 19
 // leave a warrior with.
 inline constexpr uint32_t TOWN_CEILING = 4000000000u;
 inline constexpr int LEVEL_NAME_SIZE = 25;
+inline constexpr int NAME_LONGEST = 15;         // characters a newcomer may give his warrior's name
 inline constexpr int ENEMY_COUNT = 5021;        // records 0 to 5020 of "ENEMY.LST"
 inline constexpr int ENEMY_AREA_STRIDE = 1000;  // hunting area a starts at a * 1000
 inline constexpr int ENEMY_LEVEL_STRIDE = 50;   // level L of an area starts at L * 50

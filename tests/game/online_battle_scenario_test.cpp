@@ -99,7 +99,7 @@ TEST(OnlineBattleScenario, AWarriorBeatenBeforeAMenuPlaysNoMore) {
 
         STEP(*brakka, "[F]ight online player.", "R");
         QUIT(*brakka);
-        EXPECT_EQ(town.stored(1).coins, 0u);
-        EXPECT_EQ(town.stored(0).coins, 50u);
+        EXPECT_EQ(+town.stored(1).coins, 0u);
+        EXPECT_EQ(+town.stored(0).coins, 50u);
     }
 }
