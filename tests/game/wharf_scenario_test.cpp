@@ -358,6 +358,13 @@ TEST(WharfScenario, ShortListsAndAMissingOne) {
 }
 
 constexpr const char* kShipQuestion = "Which ship do you wish to board?";
+// From the welcome menu down to the dock.
+#define TO_DOCK(door)                  \
+    do {                               \
+        ENTER_TOWN(door);              \
+        TO_WHARF(door);                \
+        STEP(door, "Gulls, tar", "D"); \
+    } while (0)
 
 // Waits until `text` is sent to the caller after the first `mark` bytes of the line.
 testing::AssertionResult SentAfter(Session& door, size_t mark, const std::string& text) {
@@ -369,9 +376,7 @@ testing::AssertionResult SentAfter(Session& door, size_t mark, const std::string
 TEST(WharfScenario, TheDockListsItsShipsAndRefusesOtherNumbers) {
     WharfTown town;
     auto door = town.call();
-    ENTER_TOWN(*door);
-    TO_WHARF(*door);
-    STEP(*door, "Gulls, tar", "D");
+    TO_DOCK(*door);
     ASSERT_TRUE(door->wait_for("Sorry no ships in port today.")) << door->describe();
     {
         const harness::Screen& screen = door->screen();
@@ -428,9 +433,7 @@ TEST(WharfScenario, AShipSailsWithTheCallersLineAndComesBack) {
                    "cd /\n"
                    "exit 7\n");
     auto door = town.call();
-    ENTER_TOWN(*door);
-    TO_WHARF(*door);
-    STEP(*door, "Gulls, tar", "D");
+    TO_DOCK(*door);
     STEP(*door, kShipQuestion, "1\r");
     STEP(*door, "Welcome aboard! Press a key:", "k");
     // The dock clears the screen as soon as the script ends: the line keeps its answer.
@@ -461,9 +464,7 @@ TEST(WharfScenario, AHangUpAboardEndsTheCall) {
     town.dir.write("SHIP.LST", "Grey Heron\n");
     town.dir.write("DOOR1.BAT", "printf 'Welcome aboard!'\ndd bs=1 count=1 >/dev/null 2>&1\n");
     auto door = town.call();
-    ENTER_TOWN(*door);
-    TO_WHARF(*door);
-    STEP(*door, "Gulls, tar", "D");
+    TO_DOCK(*door);
     STEP(*door, kShipQuestion, "1\r");
     ASSERT_TRUE(door->wait_for("Welcome aboard!")) << door->describe();
     door->hangup();
@@ -479,9 +480,7 @@ TEST(WharfScenario, TheDockMenuFileAndExpertModeStillAskForAShip) {
     town.dir.write("SHIP.LST", "Grey Heron\n");
     town.dir.write("DOCK.ANS", "The sysop's quay\r\n");
     auto door = town.call();
-    ENTER_TOWN(*door);
-    TO_WHARF(*door);
-    STEP(*door, "Gulls, tar", "D");
+    TO_DOCK(*door);
     ASSERT_TRUE(door->wait_for(kShipQuestion)) << door->describe();
     EXPECT_TRUE(door->screen().contains("The sysop's quay"));
     EXPECT_TRUE(door->screen().contains("[1] Grey Heron"));
