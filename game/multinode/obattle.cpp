@@ -324,7 +324,7 @@ After PlayTurns(Battle& b, const std::string& moves) {
 // second without it shows " ."; after 21 of them the round is over and the warrior takes
 // another turn. An opponent whose node is gone, or who left the battle, ends it at once.
 // A warrior whose blow felled the foe only to find himself beaten first takes no more
-// turns: he waits for the foe's final one.
+// turns: he waits for the foe's final one, for the rest of the round.
 After AwaitTurn(Battle& b, FileWatch& watch) {
     TDGotoXY(1, 15);
     TDSetColor(8, 0);
@@ -338,6 +338,7 @@ After AwaitTurn(Battle& b, FileWatch& watch) {
         std::string moves;
         if (TurnsTake(DMK.record, b.foe.record, moves)) {
             if (PlayTurns(b, moves) == After::OVER) return After::OVER;
+            if (!engaged) return NotResponding(b);  // those were his last
             // A foe felled on this screen beat the warrior first on his own: his final
             // turn, with the blow that decided it, is still on its way.
             if (b.foe.hitpoints > 0) return After::GO_ON;
@@ -350,7 +351,11 @@ After AwaitTurn(Battle& b, FileWatch& watch) {
             if (++seconds % kRoundSeconds == 0) {
                 b.rounds++;
                 b.attacked = false;
-                if (b.foe.hitpoints > 0) return After::GO_ON;
+                // Felled here but no final turn within the round: the warrior was dead
+                // in the roster before this battle decided anything (the arena's
+                // challenge fought by the upkeep, say). Nothing more is coming; the
+                // next place he passes tells him he is dead.
+                return b.foe.hitpoints > 0 ? After::GO_ON : After::OVER;
             }
         }
         int64_t next_second = start + (seconds + 1) * 1000LL - ClockNowMs();

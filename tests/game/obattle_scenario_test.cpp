@@ -454,6 +454,18 @@ TEST(OBattleScenario, AThirdWarriorIsRefusedWhileTwoFight) {
 
 // A warrior whose opponent answers nothing is given another turn after each round of 21
 // seconds of the door's clock, and after six rounds the battle ends.
+// Brakka and Bramwell (one move a turn) side by side after seven steps each, in step:
+// Brakka's next turn waits until Bramwell has read his last one. Both are then asked for
+// their eighth move.
+void SideBySide(Session& brakka, Session& bramwell) {
+    for (size_t turn = 1; turn <= 7; turn++) {
+        ASSERT_TRUE(MoveAt(brakka, "Brakka", turn, '6'));
+        ASSERT_TRUE(MoveAt(bramwell, "Bramwell", turn, '6'));
+        ASSERT_TRUE(Asked(bramwell, "Bramwell", turn + 1));
+    }
+    ASSERT_TRUE(Asked(brakka, "Brakka", 8));
+}
+
 // Bramwell's blow beats Brakka first, but his final turn is held up (the news file is
 // another node's for a moment) behind an earlier turn Brakka has not read yet. Brakka's
 // own blow fells Bramwell on Brakka's screen, the roster says Brakka is beaten, and he
@@ -466,15 +478,8 @@ TEST(OBattleScenario, BeatenFirstTheWarriorWaitsForTheFinalTurn) {
     ASSERT_NO_FATAL_FAILURE(battle.start());
     Session& brakka = *battle.brakka;
     Session& bramwell = *battle.bramwell;
-    // Side by side after seven steps each, in step: Brakka's next turn waits until
-    // Bramwell has read his last one.
-    for (size_t turn = 1; turn <= 7; turn++) {
-        ASSERT_TRUE(MoveAt(brakka, "Brakka", turn, '6'));
-        ASSERT_TRUE(MoveAt(bramwell, "Bramwell", turn, '6'));
-        ASSERT_TRUE(Asked(bramwell, "Bramwell", turn + 1));
-    }
+    ASSERT_NO_FATAL_FAILURE(SideBySide(brakka, bramwell));
     // Bramwell steps aside, still beside Brakka, while Brakka thinks.
-    ASSERT_TRUE(Asked(brakka, "Brakka", 8));
     ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 8, '8'));
     ASSERT_TRUE(bramwell.wait_for("Waiting for opponents moves")) << bramwell.describe();
     int news = open((town.dir.path() + "/HAPPEN.DAT").c_str(), O_RDWR | O_CREAT, 0644);
@@ -499,6 +504,38 @@ TEST(OBattleScenario, BeatenFirstTheWarriorWaitsForTheFinalTurn) {
     EXPECT_EQ(brakka.wait_exit(), 0) << "his day is over";
     EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
     LeaveFromTheArena(bramwell);
+}
+
+// Brakka lost the arena's challenge to the upkeep while he fights on line: dead in the
+// roster, his blow fells Bramwell on his screen but decides nothing, and no final turn
+// comes. His battle ends with the round instead of waiting on, and the next place he
+// passes tells him he is dead; Bramwell's battle ends too, without a winner.
+TEST(OBattleScenario, AWarriorDeadBeforeTheBattleDecidedWaitsOneRoundAtMost) {
+    BattleTown town;
+    town.arm(kBrakka, 10, 10);
+    town.arm(kBramwell, 10, 10);
+    Battle battle(town);
+    ASSERT_NO_FATAL_FAILURE(battle.start());
+    Session& brakka = *battle.brakka;
+    Session& bramwell = *battle.bramwell;
+    ASSERT_NO_FATAL_FAILURE(SideBySide(brakka, bramwell));
+    play fallen = town.stored(kBrakka);
+    fallen.alive = ALIVE_DEAD;
+    town.store(fallen);
+
+    const std::string waiting = "Waiting for opponents moves";
+    const size_t waits = Occurrences(brakka.raw(), waiting);
+    ASSERT_TRUE(MoveAt(brakka, "Brakka", 8, '5'));
+    ASSERT_TRUE(brakka.wait_until([&] { return Occurrences(brakka.raw(), waiting) > waits; },
+                                  "Brakka waiting"));
+    brakka.advance_clock(21);
+    STEP(brakka, "You are dead.", " ");
+    EXPECT_EQ(brakka.wait_exit(), 0) << brakka.describe();
+    EXPECT_FALSE(brakka.screen().contains("You have beaten"));
+    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 8, '8'));
+    STEP(bramwell, "Brakka is not responding, try again later.", " ");
+    LeaveFromTheArena(bramwell);
+    EXPECT_EQ(town.battle_files(), std::vector<std::string>{});
 }
 
 TEST(OBattleScenario, SixRoundsWithoutAnAnswerEndTheBattle) {
