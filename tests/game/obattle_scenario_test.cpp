@@ -556,9 +556,11 @@ TEST(OBattleScenario, SixRoundsWithoutAnAnswerEndTheBattle) {
     STEP(brakka, "Bramwell is not responding, try again later.", " ");
     EXPECT_EQ(Occurrences(brakka.raw(), Prompt("Brakka")), 7u);
 
-    // Bramwell's first move finds all seven of Brakka's turns, and then nobody.
+    // Bramwell's first move finds all seven of Brakka's turns, and then nobody: once
+    // Brakka's side has ended, at once; while it is still ending, after one more move.
     ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 1, '6'));
-    ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 2, '6'));
+    MoveAt(bramwell, "Bramwell", 2, '6', "is not responding");
+    ASSERT_FALSE(HasFailure());
     STEP(bramwell, "Brakka is not responding, try again later.", " ");
     LeaveFromTheArena(bramwell);
     LeaveFromTheArena(brakka);
