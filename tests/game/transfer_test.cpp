@@ -270,12 +270,12 @@ TEST(TransferTest, AnArrivingWarriorKeepsWhatIsLocal) {
 
     TransferInto(local, Papers(TravellerPapers()));
 
-    EXPECT_EQ(local.record, 42);
-    EXPECT_EQ(local.pfight, 1);
-    EXPECT_EQ(local.alive, ALIVE_DEAD);
-    EXPECT_EQ(local.month, before.month);
-    EXPECT_EQ(local.day, before.day);
-    EXPECT_EQ(local.year, before.year);
+    EXPECT_EQ(+local.record, 42);
+    EXPECT_EQ(+local.pfight, 1);
+    EXPECT_EQ(+local.alive, +ALIVE_DEAD);
+    EXPECT_EQ(+local.month, +before.month);
+    EXPECT_EQ(+local.day, +before.day);
+    EXPECT_EQ(+local.year, +before.year);
     transfer expected = Papers(TravellerPapers());
     expected.month = before.month;
     expected.day = before.day;
