@@ -466,19 +466,37 @@ void SideBySide(Session& brakka, Session& bramwell) {
     ASSERT_TRUE(Asked(brakka, "Brakka", 8));
 }
 
+// Brakka and Bramwell, each felled by one blow of the other, side by side and both asked
+// for their eighth move.
+class OneBlowEach : public testing::Test {
+   protected:
+    BattleTown town;
+    Battle battle{town};
+    Session& brakka = *battle.brakka;
+    Session& bramwell = *battle.bramwell;
+
+    void SetUp() override {
+        town.arm(kBrakka, 10, 10);
+        town.arm(kBramwell, 10, 10);
+        ASSERT_NO_FATAL_FAILURE(battle.start());
+        ASSERT_NO_FATAL_FAILURE(SideBySide(brakka, bramwell));
+    }
+
+    // Brakka's eighth move is the felling blow; he is seen waiting afterwards.
+    void BrakkaStrikesAndWaits() {
+        const std::string waiting = "Waiting for opponents moves";
+        const size_t waits = Occurrences(brakka.raw(), waiting);
+        ASSERT_TRUE(MoveAt(brakka, "Brakka", 8, '5'));
+        ASSERT_TRUE(brakka.wait_until([&] { return Occurrences(brakka.raw(), waiting) > waits; },
+                                      "Brakka waiting"));
+    }
+};
+
 // Bramwell's blow beats Brakka first, but his final turn is held up (the news file is
 // another node's for a moment) behind an earlier turn Brakka has not read yet. Brakka's
 // own blow fells Bramwell on Brakka's screen, the roster says Brakka is beaten, and he
 // waits on through Bramwell's earlier turn for the final one: his defeat is shown.
-TEST(OBattleScenario, BeatenFirstTheWarriorWaitsForTheFinalTurn) {
-    BattleTown town;
-    town.arm(kBrakka, 10, 10);
-    town.arm(kBramwell, 10, 10);
-    Battle battle(town);
-    ASSERT_NO_FATAL_FAILURE(battle.start());
-    Session& brakka = *battle.brakka;
-    Session& bramwell = *battle.bramwell;
-    ASSERT_NO_FATAL_FAILURE(SideBySide(brakka, bramwell));
+TEST_F(OneBlowEach, BeatenFirstTheWarriorWaitsForTheFinalTurn) {
     // Bramwell steps aside, still beside Brakka, while Brakka thinks.
     ASSERT_TRUE(MoveAt(bramwell, "Bramwell", 8, '8'));
     ASSERT_TRUE(bramwell.wait_for("Waiting for opponents moves")) << bramwell.describe();
@@ -492,11 +510,7 @@ TEST(OBattleScenario, BeatenFirstTheWarriorWaitsForTheFinalTurn) {
     ASSERT_TRUE(bramwell.wait_until([&] { return town.stored(kBrakka).alive == ALIVE_DEAD; },
                                     "the spoils moved"));
 
-    const std::string waiting = "Waiting for opponents moves";
-    const size_t waits = Occurrences(brakka.raw(), waiting);
-    ASSERT_TRUE(MoveAt(brakka, "Brakka", 8, '5'));
-    ASSERT_TRUE(brakka.wait_until([&] { return Occurrences(brakka.raw(), waiting) > waits; },
-                                  "Brakka waiting"));
+    ASSERT_NO_FATAL_FAILURE(BrakkaStrikesAndWaits());
     close(news);
     STEP(brakka, "You have been beaten by Bramwell!!", " ");
     STEP(bramwell, "You have beaten Brakka!!", " ");
@@ -510,24 +524,12 @@ TEST(OBattleScenario, BeatenFirstTheWarriorWaitsForTheFinalTurn) {
 // roster, his blow fells Bramwell on his screen but decides nothing, and no final turn
 // comes. His battle ends with the round instead of waiting on, and the next place he
 // passes tells him he is dead; Bramwell's battle ends too, without a winner.
-TEST(OBattleScenario, AWarriorDeadBeforeTheBattleDecidedWaitsOneRoundAtMost) {
-    BattleTown town;
-    town.arm(kBrakka, 10, 10);
-    town.arm(kBramwell, 10, 10);
-    Battle battle(town);
-    ASSERT_NO_FATAL_FAILURE(battle.start());
-    Session& brakka = *battle.brakka;
-    Session& bramwell = *battle.bramwell;
-    ASSERT_NO_FATAL_FAILURE(SideBySide(brakka, bramwell));
+TEST_F(OneBlowEach, AWarriorDeadBeforeTheBattleDecidedWaitsOneRoundAtMost) {
     play fallen = town.stored(kBrakka);
     fallen.alive = ALIVE_DEAD;
     town.store(fallen);
 
-    const std::string waiting = "Waiting for opponents moves";
-    const size_t waits = Occurrences(brakka.raw(), waiting);
-    ASSERT_TRUE(MoveAt(brakka, "Brakka", 8, '5'));
-    ASSERT_TRUE(brakka.wait_until([&] { return Occurrences(brakka.raw(), waiting) > waits; },
-                                  "Brakka waiting"));
+    ASSERT_NO_FATAL_FAILURE(BrakkaStrikesAndWaits());
     brakka.advance_clock(21);
     STEP(brakka, "You are dead.", " ");
     EXPECT_EQ(brakka.wait_exit(), 0) << brakka.describe();
