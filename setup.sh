@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libncurses-dev libtelnet-dev
-          libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev tmux tzdata)
+          libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev tmux tzdata lrzsz)
 
 install_packages() {
     local missing=()

@@ -39,9 +39,8 @@ void ShowShips(const std::vector<std::string>& ships) {
 // Runs the ship's script. A ship whose script is missing goes nowhere, and whatever the
 // script ends with, the caller is back at the dock.
 void Board(int ship) {
-    std::string script = FindFileNoCase("", "DOOR" + std::to_string(ship) + ".BAT");
-    if (!ShareIsFile(script)) return;
-    RunBatch(script.c_str(), nullptr);
+    std::string script = "DOOR" + std::to_string(ship) + ".BAT";
+    RunBatch(script.c_str());
 }
 
 // The dock's question, after its menu. False sends the caller back to the wharf.
