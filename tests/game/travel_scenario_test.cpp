@@ -152,6 +152,48 @@ TEST(TravelScenario, LineDownloadRunsTheScriptInTheNodeFolder) {
     EXPECT_FALSE(from.dir.exists(TRANSFER_FILE));
 }
 
+// The other ends of a day by choice offer the download too, and the file carries the
+// place he sleeps at.
+TEST(TravelScenario, ANightAtTheInnOrInCampOffersTheDownload) {
+    struct Night {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> steps;
+        const char* where;
+    };
+    const Night nights[] = {
+        {"a room at the inn",
+         {{kTownMenu, "I"}, {"Brannoc, your command?", "G"}, {"ya want one ?", "Y"}},
+         "GrayBar Inn"},
+        {"a tent in the forest",
+         {{kTownMenu, "G"},
+          {"Three roads lead into the wilds.", "E"},
+          {"[C]amp in forest.", "C"},
+          {"your command ?", "T"}},
+         "Camp"},
+    };
+    for (const Night& night : nights) {
+        SCOPED_TRACE(night.what);
+        Board board("Brannoc", 0, [](play& w) {
+            w.coins = 5000;
+            w.equipment[EQUIP_TENTS] = 1;
+        });
+        GameDir out;
+        board.script("EXPORT1.BAT", "cp DMK2.PLY \"$TRAVEL_OUT/DMK2.PLY\"\n");
+        auto door = board.call({{"TRAVEL_OUT", out.path()}});
+        ENTER_TOWN(*door);
+        for (const auto& [text, keys] : night.steps) STEP(*door, text, keys);
+        STEP(*door, "Do you wish to download your player? [Y/N]", "Y");
+        ASSERT_TRUE(door->wait_for("Sending DMK2.PLY, please start your Z-modem Download now..."))
+            << door->describe();
+        STEP(*door, "<move along>", " ");
+        EXPECT_EQ(door->wait_exit(), 0) << door->describe();
+        play slept = board.stored();
+        EXPECT_STREQ(slept.where, night.where);
+        EXPECT_EQ(out.read("DMK2.PLY"), travel::Bytes(TransferFrom(slept)));
+        EXPECT_FALSE(board.dir.exists("NODE1/DMK2.PLY"));
+    }
+}
+
 // An upload on a line takes the place of the caller's warrior here, who played today
 // already: his number, his fights against residents today, his life, his user name here,
 // his house's rent and moves and his stake in the arena stay this board's. Brannoc slept
