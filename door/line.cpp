@@ -199,12 +199,6 @@ bool LineLend(LineLoan& loan, bool stream) {
 void LineTakeBack(int quiet_ms) {
     if (!Active()) return;
     backend->take_back();
-    // A Z-modem sender ends with "OO", which it may flush away as it exits when its line is
-    // a pseudo-terminal; the caller's receiver then waits for it, and at the next byte it
-    // gets sends its last header again, twice. Three NULs, which terminals show as
-    // nothing, wake it now, so those headers come while the line is drained.
-    static const uint8_t kWake[3] = {0, 0, 0};
-    if (!hung_up && !backend->send(kWake, sizeof kWake)) hung_up = true;
     // Never longer than this, however busy the line: a caller who keeps typing is
     // typing for the game.
     int64_t end = MonotonicMs() + 4 * quiet_ms;

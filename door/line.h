@@ -103,7 +103,8 @@ bool LineLend(LineLoan& loan, bool stream);
 // Takes the line back. What the caller sent meanwhile that the program left unread (the
 // tail of a file transfer, keys typed at its end) is dropped, as a key typed for the
 // program was never meant for the game: what is waiting, and what keeps coming until the
-// line has been quiet for `quiet_ms` (a terminal's transfer program may still be ending).
+// line has been quiet for `quiet_ms` (the caller's own transfer program may still be
+// ending), though never for longer than four times that.
 void LineTakeBack(int quiet_ms);
 // The relay's two directions (see LineBackend::relay_receive and relay_send); false once
 // the caller is gone.
