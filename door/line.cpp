@@ -170,6 +170,63 @@ void LineMarkHungUp() {
     hung_up = true;
 }
 
+bool LineBackend::relay_receive(std::string& bytes) {
+    char buffer[1024];
+    ssize_t n = read(fd(), buffer, sizeof buffer);
+    if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
+    if (n == 0) return false;
+    return n > 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+bool LineLend(LineLoan& loan, bool stream) {
+    loan = LineLoan();
+    if (!Active() || hung_up) return false;
+    LineFlush();
+    int in_fd = -1, out_fd = -1;
+    bool direct = backend->lend(in_fd, out_fd);
+    if (stream && direct) {
+        backend->take_back();  // relayed after all: the line stays as the door keeps it
+        direct = false;
+    }
+    loan.relay = !direct;
+    if (direct) {
+        loan.in_fd = in_fd;
+        loan.out_fd = out_fd;
+    }
+    return true;
+}
+
+void LineTakeBack(int quiet_ms) {
+    if (!Active()) return;
+    backend->take_back();
+    // Never longer than this, however busy the line: a caller who keeps typing is
+    // typing for the game.
+    int64_t end = MonotonicMs() + 4 * quiet_ms;
+    for (;;) {
+        ResetRing();
+        LinePump();  // also notices a caller who hung up while the program ran
+        if (hung_up || LineRingFree() < kRingSize - 1) {
+            if (hung_up || MonotonicMs() >= end) break;
+            continue;
+        }
+        struct pollfd p = {backend->fd(), POLLIN, 0};
+        if (p.fd < 0 || poll(&p, 1, quiet_ms) <= 0) break;
+    }
+    ResetRing();
+}
+
+bool LineRelayReceive(std::string& bytes) {
+    if (!Active() || hung_up) return false;
+    if (!backend->relay_receive(bytes)) hung_up = true;
+    return !hung_up;
+}
+
+bool LineRelaySend(const uint8_t* data, size_t len) {
+    if (!Active() || hung_up) return false;
+    if (!backend->relay_send(data, len)) hung_up = true;
+    return !hung_up;
+}
+
 void TDCommOpen(int port) {
     if (port_open || !backend) return;
     if (!LineOpenPortDevice(backend.get(), port)) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 extern int16_t port_open;
 
@@ -41,6 +42,22 @@ struct LineBackend {
     // True while the caller's client has not yet said whether it reports its window.
     virtual bool window_pending() const { return false; }
     virtual void close() {}
+
+    // Lends the line to a program the door runs. A backend whose descriptors the program
+    // can use itself fills them in (blocking, in the state such a program expects) and
+    // returns true; one whose protocol the door must speak for it returns false, and the
+    // door relays the program's bytes with relay_receive and relay_send.
+    virtual bool lend(int& in_fd, int& out_fd) {
+        in_fd = out_fd = fd();
+        return fd() >= 0;
+    }
+    // Takes the line back after the program: the door's own settings again.
+    virtual void take_back() {}
+    // While lent and relayed: reads what is waiting from the caller and appends the bytes
+    // the program must see; sends the program's bytes. False once the caller is gone.
+    // Without a protocol of its own the line's bytes are the program's as they come.
+    virtual bool relay_receive(std::string& bytes);
+    virtual bool relay_send(const uint8_t* data, size_t len) { return send(data, len); }
 };
 
 // The caller's character set. With UTF-8 every byte the door sends is turned from CP437
@@ -70,6 +87,29 @@ void LinePump();
 // True once the caller has gone (end of file, failed write, hang-up signal).
 bool LineHungUp();
 void LineMarkHungUp();
+
+// The caller's line lent to a program the door runs, which takes the caller's bytes as
+// they come and sends its own as they are: no UTF-8 translation, nothing read by the door
+// meanwhile. `relay` says the door must carry the bytes between the program and the line.
+struct LineLoan {
+    bool relay = false;
+    int in_fd = -1;
+    int out_fd = -1;
+};
+// Sends what is buffered and lends the line; false when there is no caller on it. A
+// program that only needs the caller's bytes (`stream`, a file transfer) is always relayed,
+// so that no terminal of the line's can drop what it wrote last as it ends.
+bool LineLend(LineLoan& loan, bool stream);
+// Takes the line back. What the caller sent meanwhile that the program left unread (the
+// tail of a file transfer, keys typed at its end) is dropped, as a key typed for the
+// program was never meant for the game: what is waiting, and what keeps coming until the
+// line has been quiet for `quiet_ms` (the caller's own transfer program may still be
+// ending), though never for longer than four times that.
+void LineTakeBack(int quiet_ms);
+// The relay's two directions (see LineBackend::relay_receive and relay_send); false once
+// the caller is gone.
+bool LineRelayReceive(std::string& bytes);
+bool LineRelaySend(const uint8_t* data, size_t len);
 
 // Backends. Each returns null (with errno set) when the line cannot be used.
 // The caller on stdin/stdout: hang-up is end of file, EIO, a failed write or a signal.

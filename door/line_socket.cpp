@@ -3,6 +3,7 @@
 // the door speaks the protocol: commands never reach the game, 0xFF is doubled on the
 // way out, and the Enter key arrives as one carriage return whichever way it was sent.
 #include <errno.h>
+#include <fcntl.h>
 #include <stddef.h>
 // libtelnet.h uses size_t without declaring it.
 #include <libtelnet.h>
@@ -51,7 +52,7 @@ class SocketLine : public LineBackend {
 
     bool pump() override {
         char buffer[1024];
-        size_t want = std::min(LineRingFree(), sizeof buffer);
+        size_t want = relay_ ? sizeof buffer : std::min(LineRingFree(), sizeof buffer);
         if (want == 0 || closed_) return !gone_;
         ssize_t n = recv(fd_, buffer, want, MSG_DONTWAIT);
         if (n == 0) return false;  // the caller closed the connection
@@ -60,6 +61,8 @@ class SocketLine : public LineBackend {
             if (window_pending_) NoteWindowRefusal(buffer, static_cast<size_t>(n));
             telnet_recv(telnet_, buffer, static_cast<size_t>(n));
             SendPending();
+        } else if (relay_) {
+            relay_->append(buffer, static_cast<size_t>(n));
         } else {
             for (ssize_t i = 0; i < n; i++) LineReceive(static_cast<uint8_t>(buffer[i]));
         }
@@ -75,6 +78,47 @@ class SocketLine : public LineBackend {
     }
 
     bool carrier() override { return !gone_; }
+
+    // A socket the BBS already speaks telnet on goes to the program as it is, blocking.
+    // On the door's own telnet the door relays: the program's bytes go out with IAC
+    // doubled and the caller's come in with it undoubled, and both directions are binary
+    // for the program's time (asked for when they were not, given back afterwards).
+    bool lend(int& in_fd, int& out_fd) override {
+        if (!telnet_) {
+            in_fd = out_fd = fd_;
+            lent_flags_ = fcntl(fd_, F_GETFL);
+            if (lent_flags_ >= 0) fcntl(fd_, F_SETFL, lent_flags_ & ~O_NONBLOCK);
+            return true;
+        }
+        relay_ = nullptr;
+        asked_binary_out_ = !binary_out_;
+        asked_binary_in_ = !binary_in_;
+        if (asked_binary_out_) telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+        if (asked_binary_in_) telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+        SendPending();
+        return false;
+    }
+
+    void take_back() override {
+        if (!telnet_) {
+            if (lent_flags_ >= 0) fcntl(fd_, F_SETFL, lent_flags_);
+            return;
+        }
+        relay_ = nullptr;
+        if (asked_binary_out_) telnet_negotiate(telnet_, TELNET_WONT, TELNET_TELOPT_BINARY);
+        if (asked_binary_in_) telnet_negotiate(telnet_, TELNET_DONT, TELNET_TELOPT_BINARY);
+        asked_binary_out_ = asked_binary_in_ = false;
+        SendPending();
+    }
+
+    bool relay_receive(std::string& bytes) override {
+        relay_ = &bytes;
+        bool here = pump();
+        relay_ = nullptr;
+        return here;
+    }
+
+    bool relay_send(const uint8_t* data, size_t len) override { return send(data, len); }
 
     bool window_pending() const override { return window_pending_; }
 
@@ -103,6 +147,16 @@ class SocketLine : public LineBackend {
             case TELNET_EV_SEND:
                 self->pending_.append(event->data.buffer, event->data.size);
                 break;
+            case TELNET_EV_WILL:
+            case TELNET_EV_WONT:
+                if (event->neg.telopt == TELNET_TELOPT_BINARY)
+                    self->binary_in_ = event->type == TELNET_EV_WILL;
+                break;
+            case TELNET_EV_DO:
+            case TELNET_EV_DONT:
+                if (event->neg.telopt == TELNET_TELOPT_BINARY)
+                    self->binary_out_ = event->type == TELNET_EV_DO;
+                break;
             case TELNET_EV_ERROR:
                 self->gone_ = true;  // a stream the protocol cannot follow any further
                 break;
@@ -129,8 +183,18 @@ class SocketLine : public LineBackend {
             window_pending_ = false;
     }
 
-    // Telnet sends Enter as CR NUL or CR LF; the game knows one key, 13.
+    // Telnet sends Enter as CR NUL or CR LF; the game knows one key, 13. A relayed
+    // program gets the bytes as they came, except the NUL a client not in binary mode
+    // sends after a bare CR.
     void Deliver(const char* data, size_t len) {
+        if (relay_) {
+            for (size_t i = 0; i < len; i++) {
+                bool pad = !binary_in_ && relay_after_cr_ && data[i] == 0;
+                relay_after_cr_ = data[i] == '\r';
+                if (!pad) relay_->push_back(data[i]);
+            }
+            return;
+        }
         for (size_t i = 0; i < len; i++) {
             uint8_t byte = static_cast<uint8_t>(data[i]);
             if (after_cr_ && (byte == 0 || byte == '\n')) {
@@ -153,6 +217,12 @@ class SocketLine : public LineBackend {
     telnet_t* telnet_ = nullptr;
     std::string pending_;  // telnet's bytes for the caller, written once per call
     bool after_cr_ = false;
+    std::string* relay_ = nullptr;  // where the caller's bytes go while a program runs
+    bool relay_after_cr_ = false;
+    bool binary_in_ = false;   // the client sends binary
+    bool binary_out_ = false;  // the door sends binary
+    bool asked_binary_in_ = false, asked_binary_out_ = false;
+    int lent_flags_ = -1;
     bool window_pending_ = true;  // until the client reports its window or refuses to
     bool gone_ = false;
     bool closed_ = false;

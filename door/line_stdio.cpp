@@ -55,6 +55,25 @@ class StdioLine : public LineBackend {
         return !closed_ && LineWriteAll(STDOUT_FILENO, data, len, false);
     }
 
+    // The program gets the line as every hand-over gives it, raw and eight bits clean,
+    // but blocking; the door's settings come back afterwards, whatever it left behind.
+    bool lend(int& in_fd, int& out_fd) override {
+        in_fd = STDIN_FILENO;
+        out_fd = STDOUT_FILENO;
+        fcntl(STDIN_FILENO, F_SETFL, saved_flags_ & ~O_NONBLOCK);
+        fcntl(STDOUT_FILENO, F_SETFL, saved_out_flags_ & ~O_NONBLOCK);
+        return true;
+    }
+
+    void take_back() override {
+        fcntl(STDIN_FILENO, F_SETFL, saved_flags_ | O_NONBLOCK);
+        fcntl(STDOUT_FILENO, F_SETFL, saved_out_flags_ | O_NONBLOCK);
+        if (!raw_) return;
+        struct termios raw = saved_termios_;
+        MakeRaw(raw);
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+
     void close() override {
         if (closed_) return;
         closed_ = true;

@@ -125,6 +125,24 @@ class TtyLine : public LineBackend {
         if (fd_ >= 0) ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits);
     }
 
+    // The program gets the modem line as the door set it (raw, eight bits, flow control),
+    // blocking; whatever it changed is put back afterwards.
+    bool lend(int& in_fd, int& out_fd) override {
+        in_fd = out_fd = fd_;
+        if (fd_ < 0) return true;
+        lent_flags_ = fcntl(fd_, F_GETFL);
+        fcntl(fd_, F_SETFL, lent_flags_ & ~O_NONBLOCK);
+        have_lent_ = tcgetattr(fd_, &lent_) == 0;
+        return true;
+    }
+
+    void take_back() override {
+        if (fd_ < 0) return;
+        if (have_lent_) tcsetattr(fd_, TCSANOW, &lent_);
+        fcntl(fd_, F_SETFL, lent_flags_ | O_NONBLOCK);
+        ReadCarrier();
+    }
+
     // Puts the device's settings back, except that closing must not drop DTR.
     void close() override {
         if (fd_ < 0) return;
@@ -166,6 +184,9 @@ class TtyLine : public LineBackend {
     struct termios saved_ = {};
     bool have_saved_ = false;
     bool carrier_ = true;
+    int lent_flags_ = 0;
+    struct termios lent_ = {};  // the door's settings while a program has the line
+    bool have_lent_ = false;
 };
 
 }  // namespace

@@ -518,6 +518,11 @@ int TDTimeLeft() {
     return TDMinutesLeft - TDTimeOn();
 }
 
+int64_t TDTimeLeftMs() {
+    int64_t left = (TimeOnAt() + TDMinutesLeft * 60) * 1000 - ClockNowMs();
+    return left > 0 ? left : 0;
+}
+
 void TDFlush() {
     DoorFlush();
 }

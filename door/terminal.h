@@ -30,6 +30,8 @@ int TDTimeOn();
 // Notes the moment the caller came in (timeonh, timeonm, timeons and the door's clock).
 void TDMarkTimeOn();
 int TDTimeLeft();
+// Milliseconds until the caller's time runs out on the door's clock; 0 once it has.
+int64_t TDTimeLeftMs();
 // A cosmetic delay: output goes out first, then the door sleeps the scaled time
 // (FELLGARD_DELAY_SCALE); a hang-up ends it early.
 void TDDelay(int ms);

@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 TEST(Runner, ExitCodeDirectoryAndDescriptors) {
@@ -53,4 +55,41 @@ TEST(Runner, ExitCodeDirectoryAndDescriptors) {
 
     char* missing[] = {const_cast<char*>("no-such-program-here"), nullptr};
     EXPECT_EQ(RunProgram("no-such-program-here", missing), -1);
+}
+
+// The sysop's scripts are found in the game directory whatever their letter case, other
+// programs along the PATH; a script runs through the shell in the directory asked for,
+// told where the game directory is, and the game directory is current again afterwards.
+TEST(Runner, FindsScriptsAndRunsThemWhereAsked) {
+    char before[PATH_MAX];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    std::string game = std::string(P_tmpdir) + "/runner-game-" + std::to_string(getpid());
+    std::string node = game + "/NODE3";
+    ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(node.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(game.c_str()), 0);
+    FILE* script = fopen("export1.bat", "w");
+    ASSERT_NE(script, nullptr);
+    fputs("pwd > WHERE.TXT\necho \"$FELLGARD_DIR\" >> WHERE.TXT\nexit 5\n", script);
+    fclose(script);
+
+    EXPECT_EQ(FindProgram("EXPORT1.BAT"), game + "/export1.bat");
+    EXPECT_EQ(FindProgram("sh").empty(), false);
+    EXPECT_EQ(FindProgram("IMPORT1.BAT"), "");
+    EXPECT_EQ(RunBatch("IMPORT1.BAT", "NODE3"), -1);
+    EXPECT_EQ(RunBatch("EXPORT1.BAT", "NODE3"), 5);
+
+    char after[PATH_MAX];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_EQ(std::string(after), game);
+    FILE* where = fopen("NODE3/WHERE.TXT", "r");
+    ASSERT_NE(where, nullptr);
+    char lines[2][PATH_MAX] = {};
+    for (auto& line : lines)
+        if (!fgets(line, sizeof line, where)) line[0] = 0;
+    fclose(where);
+    EXPECT_EQ(std::string(lines[0]), node + "\n");
+    EXPECT_EQ(std::string(lines[1]), game + "\n");
+    ASSERT_EQ(chdir(before), 0);
+    std::filesystem::remove_all(game);
 }

@@ -142,6 +142,13 @@ class Session {
     testing::AssertionResult wait_until(const std::function<bool()>& done, std::string_view what,
                                         Timeout timeout = kWait);
 
+    // Runs `argv` on the caller's side in `directory` with the line as its standard input
+    // and output, as a terminal's file-transfer program runs (telnet framing done for it
+    // on a telnet link), until it ends. Returns its exit code; -1 when it did not end in
+    // time (it is killed) or could not start.
+    int exchange(const std::vector<std::string>& argv, const std::string& directory,
+                 Timeout timeout = kWait);
+
     // The caller hangs up: the caller's side of the line is closed.
     void hangup();
     void send_signal(int sig);
