@@ -146,7 +146,7 @@ int export_player() {
         return 1;
     }
     TDPuts("\nSending DMK2.PLY, please start your Z-modem Download now...\n");
-    RunBatch(script.c_str(), folder.c_str());
+    RunBatch(script.c_str(), folder.c_str(), LineAs::STREAM);  // a file transfer
     TransferRemove(folder);  // whatever the script did: the papers never stay behind
     TDPuts("\n\n");
     return 1;
@@ -179,7 +179,7 @@ int import_player() {
         TDSetColor(14, 0);
         TDPuts("\nPlease start your Z-modem upload of DMK2.PLY now...\n");
         MakeFolder(folder);
-        RunBatch(script.c_str(), folder.c_str());
+        RunBatch(script.c_str(), folder.c_str(), LineAs::STREAM);  // a file transfer
     }
 
     std::string bytes;
