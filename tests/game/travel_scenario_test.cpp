@@ -5,11 +5,13 @@
 // refused with nothing changed.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "game/store/houses.h"
 #include "game/store/log.h"
 #include "game/store/records.h"
 #include "game/store/roster.h"
@@ -154,11 +156,12 @@ TEST(TravelScenario, LineDownloadRunsTheScriptInTheNodeFolder) {
 
 // The other ends of a day by choice offer the download too, and the file carries the
 // place he sleeps at.
-TEST(TravelScenario, ANightAtTheInnOrInCampOffersTheDownload) {
+TEST(TravelScenario, EveryNightOffersTheDownload) {
     struct Night {
         const char* what;
         std::vector<std::pair<const char*, const char*>> steps;
         const char* where;
+        bool house = false;  // he rents a house here
     };
     const Night nights[] = {
         {"a room at the inn",
@@ -170,6 +173,14 @@ TEST(TravelScenario, ANightAtTheInnOrInCampOffersTheDownload) {
           {"[C]amp in forest.", "C"},
           {"your command ?", "T"}},
          "Camp"},
+        {"a night at home",
+         {{kTownMenu, "R"},
+          {"barking dogs.", "N"},
+          {"digit lock.", "E"},
+          {"a coin box.", "S"},
+          {"You want to stay here for the night?", "Y"}},
+         "Home",
+         true},
     };
     for (const Night& night : nights) {
         SCOPED_TRACE(night.what);
@@ -177,6 +188,13 @@ TEST(TravelScenario, ANightAtTheInnOrInCampOffersTheDownload) {
             w.coins = 5000;
             w.equipment[EQUIP_TENTS] = 1;
         });
+        if (night.house) {
+            H type{};
+            std::strcpy(type.type, "Stone Cottage");
+            type.rent = 10;
+            HOUSE house = NewHouse(board.stored(), type, 512);
+            board.dir.write(HouseFile(board.record), &house, sizeof house);
+        }
         GameDir out;
         board.script("EXPORT1.BAT", "cp DMK2.PLY \"$TRAVEL_OUT/DMK2.PLY\"\n");
         auto door = board.call({{"TRAVEL_OUT", out.path()}});
@@ -185,7 +203,7 @@ TEST(TravelScenario, ANightAtTheInnOrInCampOffersTheDownload) {
         STEP(*door, "Do you wish to download your player? [Y/N]", "Y");
         ASSERT_TRUE(door->wait_for("Sending DMK2.PLY, please start your Z-modem Download now..."))
             << door->describe();
-        STEP(*door, "<move along>", " ");
+        if (!night.house) STEP(*door, "<move along>", " ");  // a night at home ends at once
         EXPECT_EQ(door->wait_exit(), 0) << door->describe();
         play slept = board.stored();
         EXPECT_STREQ(slept.where, night.where);
