@@ -215,7 +215,8 @@ TEST(TravelScenario, EveryNightOffersTheDownload) {
 // An upload on a line takes the place of the caller's warrior here, who played today
 // already: his number, his fights against residents today, his life, his user name here,
 // his house's rent and moves and his stake in the arena stay this board's. Brannoc slept
-// at home on his board and has no house here: he wakes in town.
+// at home on his board and has no house here: he wakes in town, and the room the caller's
+// warrior had at this board's inn is free again.
 TEST(TravelScenario, LineUploadKeepsWhatIsThisBoards) {
     Board to("Stayhome", 1, [](play& w) {
         DateDaysAgo(w, 0);
@@ -223,7 +224,9 @@ TEST(TravelScenario, LineUploadKeepsWhatIsThisBoards) {
         w.bet = 70;
         w.flags[FLAG_RENT] = 5;
         w.flags[FLAG_HOUSE_MOVES] = 4;
+        CopyText(w.where, sizeof w.where, "GrayBar Inn");  // asleep in room 3 here
     });
+    to.dir.write("INN.DAT", "-1\n-1\n-1\n6\n-1\n-1\n-1\n-1\n-1\n-1\n");
     play brannoc = to.stored();
     Brannoc(brannoc);
     CopyText(brannoc.player, sizeof brannoc.player, "TEST CALLER");  // his name on that board
@@ -262,6 +265,7 @@ TEST(TravelScenario, LineUploadKeepsWhatIsThisBoards) {
     EXPECT_EQ(+arrived.flags[FLAG_RENT], 5);
     EXPECT_EQ(+arrived.flags[FLAG_HOUSE_MOVES], 4);
     EXPECT_STREQ(arrived.where, "Town Proper");
+    EXPECT_EQ(to.dir.read_text("INN.DAT"), "-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n-1\n");
     EXPECT_EQ(Canonical(out.read_text("pwd").substr(0, out.read_text("pwd").find('\n'))),
               Canonical(to.dir.file("NODE1")));
     EXPECT_FALSE(to.dir.exists("NODE1/DMK2.PLY"));
