@@ -273,15 +273,27 @@ std::string TransferPath(const std::string& folder) {
     return FindFileNoCase(folder, TRANSFER_FILE);
 }
 
-bool TransferRemove(const std::string& folder) {
-    std::string exact = folder.empty() ? TRANSFER_FILE : folder + "/" + TRANSFER_FILE;
-    bool gone = ShareRemove(TransferPath(folder));
-    return ShareRemove(exact) && gone;
+namespace {
+
+// The transfer file's own name in `folder`.
+std::string ExactPath(const std::string& folder) {
+    return folder.empty() ? TRANSFER_FILE : folder + "/" + TRANSFER_FILE;
 }
 
+}  // namespace
+
+bool TransferRemove(const std::string& folder) {
+    bool gone = ShareRemove(TransferPath(folder));
+    return ShareRemove(ExactPath(folder)) && gone;
+}
+
+// The file is cut to nothing only once held, so an old one (left by a node that was
+// killed) is replaced whole and a reader holding it meanwhile reads it whole; one of the
+// same name in other letters goes first, so that nobody takes it for this one.
 void TransferWrite(const std::string& folder, const transfer& papers) {
-    TransferRemove(folder);
-    std::string path = folder.empty() ? TRANSFER_FILE : folder + "/" + TRANSFER_FILE;
+    std::string path = ExactPath(folder);
+    std::string found = TransferPath(folder);
+    if (found != path) ShareRemove(found);
     SharedFile file = ShareOpen(path, OPEN_CREATE, SHARE_EXCLUSIVE);
     ShareMustWriteAt(file, 0, &papers, sizeof papers);
 }

@@ -117,9 +117,9 @@ bool TransferMakeFolder(const std::string& folder);
 // The transfer file in `folder` ("" for the game directory), found in any letter case: a
 // caller's file-transfer program may have lowered its name.
 std::string TransferPath(const std::string& folder);
-// Writes `papers` as the transfer file of `folder` under an exclusive hold, after any
-// file left there before (by a node that was killed) is removed. A file that cannot be
-// written ends the game with exit code 3.
+// Writes `papers` as the transfer file of `folder` under an exclusive hold, in place of
+// any file left there before (by a node that was killed). A file that cannot be written
+// ends the game with exit code 3.
 void TransferWrite(const std::string& folder, const transfer& papers);
 // Takes the transfer file of `folder`: its bytes are read under an exclusive hold (one
 // byte more than a record at most, enough to tell a longer file) and the file is deleted
