@@ -29,9 +29,10 @@
 
 namespace {
 
-// At the console nobody is on a line: the sysop carries the file himself.
+// At the console (the door's local mode) nobody is on a line: the sysop carries the file
+// himself. A caller on a socket or the listener is on a line, though his port is 0.
 bool LocalMode() {
-    return TDBaudRate == 0;
+    return !CallerConnected();
 }
 
 // The sysop's script for the caller's port ("EXPORT1.BAT"); a hand-over that names no
