@@ -271,6 +271,55 @@ TEST(TravelScenario, LineUploadKeepsWhatIsThisBoards) {
     EXPECT_FALSE(to.dir.exists("NODE1/DMK2.PLY"));
 }
 
+// A board that hands over BBSDEV.DRP names no serial port, yet its caller is on a line:
+// the scripts of port 0 serve him. A newcomer makes his warrior first, and the upload then
+// takes its place.
+TEST(TravelScenario, ANewcomerWithoutASerialPortUploadsThroughPortZero) {
+    GameDir dir;
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
+    std::string drop;
+    for (const char* line : {"1.0", "stdio", "", "Ada Stone", "key-1", "80", "25", "Y", "N", "", "",
+                             "IBM437", "en", "A Board 1.0", "Web Board", "Sam", "20", "3", "N"})
+        drop += std::string(line) + "\r\n";
+    dir.write("drop/BBSDEV.DRP", drop);
+    play brannoc{};
+    NewWarrior(brannoc, 0, "Ada Stone", "Brannoc", "Lantern Hill");
+    Brannoc(brannoc);
+    DateDaysAgo(brannoc, 1);
+    GameDir out;
+    out.write("upload", travel::Bytes(TransferFrom(brannoc)));
+    dir.write("IMPORT0.BAT", std::string("pwd > \"$TRAVEL_OUT/pwd\"\n") + travel::kCopyUpload);
+    dir.write("IMPORT1.BAT", "exit 1\n");  // another port's
+
+    harness::Options options;
+    options.program = harness::dmk2_program();
+    options.args = {dir.write_config()};
+    options.env = {{"BBSDEV_DRP", dir.file("drop/BBSDEV.DRP")},
+                   {"TRAVEL_UPLOAD", out.file("upload")},
+                   {"TRAVEL_OUT", out.path()}};
+    options.ansi = false;  // the drop file declares the terminal: no query is made
+    options.skip_unanswered_queries = false;
+    Session door(dir, options);
+    STEP(door, "<move along>", " ");
+    STEP(door, "[Q]uit back to BBS.", "U");
+    STEP(door, "What would you like to be called ->", "Newcomer\r");
+    STEP(door, "You want to be known as", "Y");
+    STEP(door, "Good hunting.", " ");
+    STEP(door, "Do you have the file DMK2.PLY?", "Y");
+    STEP(door, "Fellgard happenings", " ");
+    STEP(door, kTownMenu, "Q");
+    STEP(door, "what is your decision? (Y/N)", "Y");
+    STEP(door, "Brannoc, you alone control your destiny!", " ");
+    EXPECT_EQ(door.wait_exit(), 0) << door.describe();
+
+    play arrived = StoredRecord(dir, 5);  // after the initializer's five
+    EXPECT_STREQ(arrived.name, "Brannoc");
+    EXPECT_STREQ(arrived.player, "Ada Stone");
+    EXPECT_EQ(+arrived.coins, 4321u);
+    EXPECT_EQ(Canonical(out.read_text("pwd").substr(0, out.read_text("pwd").find('\n'))),
+              Canonical(dir.file("NODE3")));
+}
+
 struct Refusal {
     const char* what;
     std::string upload;  // the file's bytes
