@@ -24,6 +24,7 @@
 #include "game/store/roster.h"
 #include "game/store/share.h"
 #include "game/store/transfer.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "runner/runner.h"
 
@@ -116,6 +117,15 @@ bool SameDay(const transfer& papers, const play& warrior) {
 void Arrive(const transfer& papers) {
     const play here = DMK;
     TransferInto(DMK, papers);
+    // Papers written today come from a day he has already begun elsewhere: he goes on
+    // with that day here, as one played today, instead of being given a new one.
+    struct tm today = ClockLocalTime();
+    if (papers.month == today.tm_mon + 1 && papers.day == today.tm_mday &&
+        papers.year == today.tm_year + 1900) {
+        DMK.month = papers.month;
+        DMK.day = papers.day;
+        DMK.year = papers.year;
+    }
     std::memcpy(DMK.player, here.player, sizeof DMK.player);
     DMK.flags[FLAG_RENT] = here.flags[FLAG_RENT];
     DMK.flags[FLAG_HOUSE_MOVES] = here.flags[FLAG_HOUSE_MOVES];

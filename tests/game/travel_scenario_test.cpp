@@ -100,6 +100,8 @@ TEST(TravelScenario, ConsoleDownloadThenUploadOnAnotherBoard) {
         CONSOLE_STEP(*door, "<move along>", " ");
         CONSOLE_STEP(*door, "[Q]uit back to BBS.", "U");
         CONSOLE_STEP(*door, "Is your DMK2.PLY file in the Fellgard directory?", "Y");
+        // He played today where he came from: he goes on with that day here.
+        CONSOLE_STEP(*door, "you have already been here today", " ");
         CONSOLE_STEP(*door, "Fellgard happenings", " ");
         CONSOLE_STEP(*door, kTownMenu, "Q");
         CONSOLE_STEP(*door, "what is your decision? (Y/N)", "Y");

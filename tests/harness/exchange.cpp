@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +38,7 @@ int exit_code(int status) {
 }  // namespace
 
 int Session::exchange(const std::vector<std::string>& argv, const std::string& directory,
-                      Timeout timeout) {
+                      std::string_view after, Timeout timeout) {
     int pair[2];
     if (argv.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return -1;
     pid_t pid = start_program(argv, directory, pair[1]);
@@ -49,6 +49,11 @@ int Session::exchange(const std::vector<std::string>& argv, const std::string& d
         if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
         close(program);
         return -1;
+    }
+    size_t mark = after.empty() ? std::string::npos : raw_.rfind(after);
+    if (mark != std::string::npos) {
+        send_all(program, std::string_view(raw_).substr(mark + after.size()), true);
+        raw_.resize(mark + after.size());  // those bytes were the program's, not the screen's
     }
     fcntl(program, F_SETFL, fcntl(program, F_GETFL) | O_NONBLOCK);
     bool socket = options_.link == Link::Socket || options_.link == Link::Telnet;

@@ -144,10 +144,12 @@ class Session {
 
     // Runs `argv` on the caller's side in `directory` with the line as its standard input
     // and output, as a terminal's file-transfer program runs (telnet framing done for it
-    // on a telnet link), until it ends. Returns its exit code; -1 when it did not end in
-    // time (it is killed) or could not start.
+    // on a telnet link), until it ends. What the program sent after the last `after` on
+    // the line, already read by a wait, is the program's first input, as a terminal that
+    // starts its transfer on seeing it would have it. Returns its exit code; -1 when it
+    // did not end in time (it is killed) or could not start.
     int exchange(const std::vector<std::string>& argv, const std::string& directory,
-                 Timeout timeout = kWait);
+                 std::string_view after = {}, Timeout timeout = kWait);
 
     // The caller hangs up: the caller's side of the line is closed.
     void hangup();
