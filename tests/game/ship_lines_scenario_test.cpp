@@ -12,32 +12,26 @@
 #include "game/store/records.h"
 #include "game/store/roster.h"
 #include "tests/game/steps.h"
+#include "tests/game/travel_fixture.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
 namespace {
 
-using harness::GameDir;
 using harness::Link;
 using harness::Session;
 
-constexpr int kWarrior = 5;  // after the initializer's five residents
 constexpr const char* kShipQuestion = "Which ship do you wish to board?";
 
-// The default world, Brannoc with 5000 coins who last played yesterday, and two ships.
-struct ShipTown {
-    GameDir dir;
+// Brannoc with 5000 coins, who last played yesterday.
+void WithPurse(play& warrior) {
+    warrior.level = 1;
+    warrior.coins = 5000;
+}
 
-    ShipTown() {
-        EXPECT_TRUE(harness::MakeDefaultTown(dir));
-        play warrior{};
-        NewWarrior(warrior, kWarrior, "Test Caller", "Brannoc", "Lantern Hill");
-        warrior.level = 1;
-        warrior.coins = 5000;
-        DateDaysAgo(warrior, 1);
-        std::string roster = dir.read("PEOPLE.DAT");
-        roster.append(reinterpret_cast<const char*>(&warrior), sizeof warrior);
-        dir.write("PEOPLE.DAT", roster);
+// The default world, Brannoc in it, and two ships.
+struct ShipTown : travel::Board {
+    ShipTown() : travel::Board("Brannoc", 0, WithPurse) {
         dir.write("SHIP.LST", "Key Reader\nLong Voyage\n");
         dir.write("DOOR1.BAT",
                   "printf 'Press a key: '\n"
@@ -86,7 +80,7 @@ TEST_P(ShipLines, AKeyAndBackAtTheDock) {
     door->type("0\r");
     STEP(*door, "Gulls, tar", "R");
     ASSERT_TRUE(door->wait_for("Cobbled streets")) << door->describe();
-    play record = StoredRecord(town.dir, kWarrior);
+    play record = town.stored();
     EXPECT_STREQ(record.where, "Town Proper");
     EXPECT_EQ(+record.coins, 5000u);
     door->hangup();
@@ -103,17 +97,12 @@ TEST_P(ShipLines, AHangUpDuringALongVoyageEndsIt) {
     ASSERT_TRUE(door->wait_for("Setting sail...")) << door->describe();
     door->hangup();
     EXPECT_EQ(door->wait_exit(), 0) << door->describe();
-    EXPECT_STREQ(StoredRecord(town.dir, kWarrior).where, "Dock");
-}
-
-std::string LinkName(const testing::TestParamInfo<Link>& info) {
-    static const char* const kNames[] = {"Stdio", "Socket", "Telnet", "Tty", "Local"};
-    return kNames[static_cast<int>(info.param)];
+    EXPECT_STREQ(town.stored().where, "Dock");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLine, ShipLines,
                          testing::Values(Link::Stdio, Link::Socket, Link::Telnet, Link::Tty),
-                         LinkName);
+                         LinkTestName);
 
 // The caller's time runs out while the voyage goes on: the program is stopped, and the
 // call ends as any call whose time is up.

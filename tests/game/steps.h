@@ -58,6 +58,12 @@ inline std::unique_ptr<harness::Session> CallOnNode(const harness::GameDir& dir,
     return std::make_unique<harness::Session>(dir, options);
 }
 
+// Names each test of a table over the kinds of line after its kind ("Stdio", "Telnet"...).
+inline std::string LinkTestName(const testing::TestParamInfo<harness::Link>& info) {
+    static const char* const kNames[] = {"Stdio", "Socket", "Telnet", "Tty", "Local"};
+    return kNames[static_cast<int>(info.param)];
+}
+
 // Resident n's record as the roster file holds it (all zero past its end).
 inline play StoredRecord(const harness::GameDir& dir, int n) {
     std::string bytes = dir.read("PEOPLE.DAT");

@@ -101,14 +101,9 @@ TEST_P(TravelLines, AWarriorGoesHomeAndArrivesOnAnotherBoard) {
     EXPECT_EQ(arriving->wait_exit(), 0) << arriving->describe();
 }
 
-std::string LinkName(const testing::TestParamInfo<Link>& info) {
-    static const char* const kNames[] = {"Stdio", "Socket", "Telnet", "Tty", "Local"};
-    return kNames[static_cast<int>(info.param)];
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryLine, TravelLines,
                          testing::Values(Link::Stdio, Link::Socket, Link::Telnet, Link::Tty),
-                         LinkName);
+                         LinkTestName);
 
 // Two callers on two nodes of one board take their warriors home at the same moment: each
 // terminal receives its own warrior, and neither node leaves a file behind.

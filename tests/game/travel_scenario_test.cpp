@@ -399,13 +399,7 @@ TEST(TravelScenario, RefusedUploadsChangeNothing) {
         STEP(*door, "[Q]uit back to BBS.", "U");
         STEP(*door, "Do you have the file DMK2.PLY?", "Y");
         STEP(*door, c.shown, " ");
-        ASSERT_TRUE(door->wait_until(
-            [&] {
-                return !door->screen().contains(c.shown) &&
-                       door->screen().contains("[Q]uit back to BBS.");
-            },
-            "the welcome menu again"))
-            << door->describe();
+        BACK_AT(*door, c.shown, "[Q]uit back to BBS.");
         door->type("Q");
         EXPECT_EQ(door->wait_exit(), 2) << door->describe();
         EXPECT_EQ(board.dir.read("PEOPLE.DAT"), roster);
@@ -445,13 +439,7 @@ TEST(TravelScenario, MissingUploadAndTheFeatureOff) {
         STEP(*door, "[Q]uit back to BBS.", "U");
         if (c.script) STEP(*door, "Do you have the file DMK2.PLY?", "Y");
         STEP(*door, c.shown, " ");
-        ASSERT_TRUE(door->wait_until(
-            [&] {
-                return !door->screen().contains(c.shown) &&
-                       door->screen().contains("[Q]uit back to BBS.");
-            },
-            "the welcome menu again"))
-            << door->describe();
+        BACK_AT(*door, c.shown, "[Q]uit back to BBS.");
         door->type("Q");
         EXPECT_EQ(door->wait_exit(), 2) << door->describe();
         EXPECT_EQ(board.dir.read("PEOPLE.DAT"), roster);
