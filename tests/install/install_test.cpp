@@ -1,0 +1,235 @@
+// The game as installed: each test program lays the build out in a scratch root with
+// `cmake --install` (DESTDIR), as a package is built, and runs the installed programs
+// from there: the layout, a town made by the installed new-town command and a caller who
+// plays into it with the installed door.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/game/steps.h"
+#include "tests/harness/gamedir.h"
+#include "tests/harness/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::GameDir;
+
+struct Ran {
+    int code;
+    std::string out;
+    std::string errors;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a shell command line; its output and errors are caught through files in `scratch`.
+Ran Shell(const std::string& command, const fs::path& scratch) {
+    const fs::path out = scratch / ".out.txt", errors = scratch / ".errors.txt";
+    const std::string line =
+        command + " </dev/null >'" + out.string() + "' 2>'" + errors.string() + "'";
+    int status = std::system(line.c_str());
+    Ran run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(errors)};
+    fs::remove(out);
+    fs::remove(errors);
+    return run;
+}
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+class Installed : public testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        root_ = std::make_unique<GameDir>();
+        fs::remove(root_->file("MAINT.DAT"));
+        scratch_ = std::make_unique<GameDir>();
+        Ran install = Shell("DESTDIR=" + Quoted(root_->path()) + " " + Quoted(CMAKE_COMMAND) +
+                                " --install " + Quoted(FELLGARD_BUILD_DIR),
+                            scratch_->path());
+        ASSERT_EQ(install.code, 0) << install.out << install.errors;
+    }
+    static void TearDownTestSuite() {
+        root_.reset();
+        scratch_.reset();
+    }
+
+    // A path of the installed system, inside the scratch root.
+    static fs::path At(const std::string& installed) { return root_->path() + installed; }
+    static std::string Program(const std::string& name) {
+        return At(std::string(FELLGARD_GAMES_FULL_DIR) + "/" + name).string();
+    }
+    static Ran NewTown(const std::string& arguments) {
+        return Shell(Quoted(Program("fellgard-newtown")) + " " + arguments, scratch_->path());
+    }
+
+    static std::unique_ptr<GameDir> root_;
+    static std::unique_ptr<GameDir> scratch_;
+};
+
+std::unique_ptr<GameDir> Installed::root_;
+std::unique_ptr<GameDir> Installed::scratch_;
+
+const char* const kPrograms[] = {"dmk2",    "dmkinit",  "dmkupkeep", "bestiary",
+                                 "arsenal", "grimoire", "lodgings",  "fellgard-newtown"};
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(Installed, LaysTheGameOutAsDebianKeepsGames) {
+    // The sysop's programs and nothing else (no builders of worlds, no benchmarks).
+    const fs::path games = At(FELLGARD_GAMES_FULL_DIR);
+    EXPECT_EQ(Names(games), std::set<std::string>(std::begin(kPrograms), std::end(kPrograms)));
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        EXPECT_EQ(access(Program(program).c_str(), X_OK), 0);
+    }
+    // The world as the build made it, file for file, writable by nobody but its owner.
+    const fs::path world = At(std::string(FELLGARD_DATA_FULL_DIR) + "/world");
+    const fs::path built = fs::path(FELLGARD_BUILD_DIR) / "world";
+    EXPECT_EQ(Names(world), Names(built));
+    for (const std::string& name : Names(built)) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFile(world / name), ReadFile(built / name));
+        struct stat st {};
+        ASSERT_EQ(stat((world / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+    }
+    EXPECT_TRUE(fs::exists(At(FELLGARD_DOC_FULL_DIR "/README.md")));
+    EXPECT_TRUE(fs::exists(At(FELLGARD_DOC_FULL_DIR "/world.md")));
+    // The system's town: its directory for the package to carry, empty.
+    EXPECT_TRUE(fs::is_directory(At(FELLGARD_STATE_DIR)));
+    EXPECT_TRUE(fs::is_empty(At(FELLGARD_STATE_DIR)));
+}
+
+// From the installed command to a caller in the town: the installed upkeep keeps the new
+// town, and the installed door plays a new warrior into it with the configuration the
+// command wrote.
+TEST_F(Installed, NewTownMakesATownACallerPlaysInto) {
+    GameDir dir;
+    Ran made = NewTown(Quoted(dir.path()));
+    ASSERT_EQ(made.code, 0) << made.errors;
+    EXPECT_EQ(made.errors, "");
+    EXPECT_NE(made.out.find("cd " + dir.path() + " && dmk2 DOOR.CFG LOCAL"), std::string::npos)
+        << made.out;
+    for (const std::string& name : Names(fs::path(FELLGARD_BUILD_DIR) / "world")) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dir.read(name), ReadFile(fs::path(FELLGARD_BUILD_DIR) / "world" / name));
+    }
+    EXPECT_EQ(dir.read("PEOPLE.DAT").size(), 5 * sizeof(play));
+    EXPECT_EQ(dir.read("DOOR.CFG"), "GAP\n" + dir.path() + "\nFellgard\nSysop\n0\n");
+
+    Ran upkeep = Shell(Quoted(Program("dmkupkeep")) + " " + Quoted(dir.path()), dir.path());
+    EXPECT_EQ(upkeep.code, 0) << upkeep.errors;
+    EXPECT_EQ(upkeep.out.substr(0, std::strlen(UPKEEP_SHOWN)), UPKEEP_SHOWN);
+
+    dir.write_door_sys();
+    harness::Options options;
+    options.program = Program("dmk2");
+    options.args = {"DOOR.CFG"};
+    harness::Session door(dir, options);
+    STEP(door, "<move along>", " ");
+    STEP(door, "[Q]uit back to BBS.", "E");
+    STEP(door, "What would you like to be called ->", "Installa\r");
+    STEP(door, "You want to be known as", "Y");
+    STEP(door, "Good hunting.", " ");
+    STEP(door, "Fellgard happenings", " ");
+    STEP(door, "Your command", "Q");
+    STEP(door, "what is your decision? (Y/N)", "Y");
+    STEP(door, "you alone control your destiny!", " ");
+    EXPECT_EQ(door.wait_exit(), 0) << door.describe();
+    EXPECT_NE(dir.read("PEOPLE.DAT").find("Installa"), std::string::npos);
+}
+
+// A town that is there (its roster in any letter case) is never touched: the command
+// says so and ends with its own code, writing nothing.
+TEST_F(Installed, NewTownLeavesATownThatIsThereAlone) {
+    for (const char* roster : {"PEOPLE.DAT", "people.dat"}) {
+        SCOPED_TRACE(roster);
+        GameDir dir;
+        dir.write(roster, "the town of before");
+        const std::set<std::string> before = Names(dir.path());
+        Ran refused = NewTown(Quoted(dir.path()) + " --sysop=Someone");
+        EXPECT_EQ(refused.code, 4);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.errors, "fellgard-newtown: " + dir.file(roster) +
+                                      ": a town is there already; it is left as it is\n");
+        EXPECT_EQ(Names(dir.path()), before);
+        EXPECT_EQ(dir.read(roster), "the town of before");
+    }
+}
+
+// The sysop's own lists and configuration in the directory are kept (in whatever letter
+// case they are named); the switches make the configuration of a new one.
+TEST_F(Installed, NewTownKeepsTheSysopsFilesAndConfiguresForHisBoard) {
+    GameDir prepared;
+    prepared.write("enemy.lst", "the sysop's monsters");
+    prepared.write("door.cfg", "DOOR32\n/bbs/node1\nHis Board\nHim\n0\n");
+    Ran made = NewTown(Quoted(prepared.path()));
+    ASSERT_EQ(made.code, 0) << made.errors;
+    EXPECT_EQ(prepared.read("enemy.lst"), "the sysop's monsters");
+    EXPECT_FALSE(prepared.exists("ENEMY.LST"));
+    EXPECT_EQ(prepared.read("door.cfg"), "DOOR32\n/bbs/node1\nHis Board\nHim\n0\n");
+    EXPECT_FALSE(prepared.exists("DOOR.CFG"));
+    EXPECT_TRUE(prepared.exists("WEAPON.LST"));
+    EXPECT_TRUE(prepared.exists("PEOPLE.DAT"));
+    EXPECT_NE(made.out.find("kept the files that were there: enemy.lst"), std::string::npos)
+        << made.out;
+
+    GameDir fresh;
+    const std::string town = fresh.file("town");
+    made = NewTown("--type=door32 --drop-dir=/bbs/temp1 '--bbs=The Lantern' '--sysop=Ann Ode' " +
+                   Quoted(town));
+    ASSERT_EQ(made.code, 0) << made.errors;
+    EXPECT_EQ(fresh.read("town/DOOR.CFG"), "DOOR32\n/bbs/temp1\nThe Lantern\nAnn Ode\n0\n");
+
+    // A configuration the door could not read is a wrong command, and nothing is made.
+    const std::string other = Quoted(fresh.file("other"));
+    for (const std::string& wrong :
+         {"--type=FIDO " + other, "--sysop= " + other, "'--bbs=two\nlines' " + other,
+          "--frobnicate " + other, other + " " + Quoted(town), std::string()}) {
+        SCOPED_TRACE(wrong);
+        Ran refused = NewTown(wrong);
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_EQ(refused.errors.substr(0, 24), "usage: fellgard-newtown ");
+        EXPECT_FALSE(fresh.exists("other"));
+    }
+}
+
+// In a directory shared by the game's group (set-group-ID, as the package makes the
+// system's town), the town's files are writable by the group, so every node's user can
+// play in it.
+TEST_F(Installed, NewTownInAGroupsDirectoryLeavesFilesTheGroupCanWrite) {
+    GameDir shared;
+    ASSERT_EQ(chmod(shared.path().c_str(), 02775), 0);
+    Ran made =
+        Shell("umask 022 && " + Quoted(Program("fellgard-newtown")) + " " + Quoted(shared.path()),
+              shared.path());
+    ASSERT_EQ(made.code, 0) << made.errors;
+    for (const char* name : {"ENEMY.LST", "PEOPLE.DAT", "HAPPEN.DAT", "DOOR.CFG"}) {
+        SCOPED_TRACE(name);
+        struct stat st {};
+        ASSERT_EQ(stat(shared.file(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0060, 0060u);
+    }
+}
+
+}  // namespace
