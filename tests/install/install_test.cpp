@@ -113,6 +113,10 @@ TEST_F(Installed, LaysTheGameOutAsDebianKeepsGames) {
         ASSERT_EQ(stat((world / name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0644u);
     }
+    // A manual page for each program, and the sysop's documents.
+    std::set<std::string> pages;
+    for (const char* program : kPrograms) pages.insert(std::string(program) + ".6");
+    EXPECT_EQ(Names(At(FELLGARD_MAN_FULL_DIR "/man6")), pages);
     EXPECT_TRUE(fs::exists(At(FELLGARD_DOC_FULL_DIR "/README.md")));
     EXPECT_TRUE(fs::exists(At(FELLGARD_DOC_FULL_DIR "/world.md")));
     // The system's town: its directory for the package to carry, empty.
