@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -234,6 +235,47 @@ TEST_F(Installed, NewTownInAGroupsDirectoryLeavesFilesTheGroupCanWrite) {
         ASSERT_EQ(stat(shared.file(name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0060, 0060u);
     }
+}
+
+// The systemd units as installed, each checked by systemd-analyze. The units name the
+// installed programs and the system's town; here those lie in the scratch root, so the
+// copies checked have the root put before those paths, and nothing else changed. The
+// manual pages they name are looked up in the root too.
+TEST_F(Installed, SystemdUnitsVerify) {
+    if (Shell("command -v systemd-analyze", scratch_->path()).code != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    const char* const units[] = {"fellgard-listener.service", "fellgard-upkeep.service",
+                                 "fellgard-upkeep.timer"};
+    GameDir checked;
+    std::string names;
+    for (const char* unit : units) {
+        SCOPED_TRACE(unit);
+        std::string text = ReadFile(At(FELLGARD_UNIT_FULL_DIR "/" + std::string(unit)));
+        ASSERT_FALSE(text.empty());
+        for (const std::string path : {FELLGARD_GAMES_FULL_DIR, FELLGARD_STATE_DIR}) {
+            text = std::regex_replace(text, std::regex("(^|[= ])" + path + "(?=[/ \n])"),
+                                      "$1" + root_->path() + path);
+        }
+        checked.write(unit, text);
+        names += std::string(" ./") + unit;
+    }
+    // The services run the installed programs in the system's town.
+    EXPECT_NE(checked.read("fellgard-listener.service")
+                  .find("\nWorkingDirectory=" + root_->path() + FELLGARD_STATE_DIR + "\n"),
+              std::string::npos);
+    EXPECT_NE(checked.read("fellgard-listener.service")
+                  .find("\nExecStart=" + Program("dmk2") + " --listen "),
+              std::string::npos);
+    EXPECT_NE(checked.read("fellgard-upkeep.service")
+                  .find("\nExecStart=" + Program("dmkupkeep") + " " + root_->path() +
+                        FELLGARD_STATE_DIR + "\n"),
+              std::string::npos);
+    Ran verify = Shell("cd " + Quoted(checked.path()) +
+                           " && MANPATH=" + Quoted(At(FELLGARD_MAN_FULL_DIR).string()) +
+                           " systemd-analyze verify" + names,
+                       scratch_->path());
+    EXPECT_EQ(verify.code, 0);
+    EXPECT_EQ(verify.out + verify.errors, "");
 }
 
 }  // namespace
