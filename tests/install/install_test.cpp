@@ -2,7 +2,12 @@
 // `cmake --install` (DESTDIR), as a package is built, and runs the installed programs
 // from there: the layout, a town made by the installed new-town command and a caller who
 // plays into it with the installed door.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -13,6 +18,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -276,6 +282,102 @@ TEST_F(Installed, SystemdUnitsVerify) {
                        scratch_->path());
     EXPECT_EQ(verify.code, 0);
     EXPECT_EQ(verify.out + verify.errors, "");
+}
+
+// The value of the unit's `key=` line ("" without one).
+std::string UnitValue(const std::string& unit, const std::string& key) {
+    std::istringstream lines(unit);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+// Reads `fd` until `until` has come or the other end closes; a generous limit keeps a
+// broken listener from hanging the test. A caller's terminal answers a cursor query.
+std::string ReadUntil(int fd, const std::string& until, bool answer_queries = false) {
+    std::string got;
+    char buffer[512];
+    while (got.find(until) == std::string::npos) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) break;
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+        if (answer_queries &&
+            std::string(buffer, static_cast<size_t>(n)).find("\x1b[6n") != std::string::npos) {
+            EXPECT_EQ(write(fd, "\x1b[1;1R", 6), 6);
+        }
+    }
+    return got;
+}
+
+// The listener's service runs its command line in the system's town: run as the unit
+// says (its default address moved to a free port of this machine) in a town the installed
+// command made, it takes a caller into the game and lets him go, and stops cleanly.
+TEST_F(Installed, ListenerUnitsCommandTakesACallerIntoTheTown) {
+    GameDir town;
+    ASSERT_EQ(NewTown(Quoted(town.path())).code, 0);
+    const std::string unit = ReadFile(At(FELLGARD_UNIT_FULL_DIR "/fellgard-listener.service"));
+    std::string command = UnitValue(unit, "ExecStart");
+    const std::string environment = UnitValue(unit, "Environment");
+    const std::string nodes = environment.substr(environment.find("FELLGARD_NODES=") + 15);
+    command = std::regex_replace(command, std::regex(R"(\$\{FELLGARD_LISTEN\})"), "127.0.0.1:0");
+    command = std::regex_replace(command, std::regex(R"(\$\{FELLGARD_NODES\})"), nodes);
+    ASSERT_EQ(command.rfind(std::string(FELLGARD_GAMES_FULL_DIR) + "/dmk2 --listen ", 0), 0u)
+        << command;
+    command = root_->path() + command;
+    ASSERT_EQ(UnitValue(unit, "WorkingDirectory"), FELLGARD_STATE_DIR);
+
+    // The listener is ended on every way out of the test, its nodes with it.
+    struct Process {
+        pid_t pid = -1;
+        ~Process() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } listener;
+    int log[2];
+    ASSERT_EQ(pipe(log), 0);
+    listener.pid = fork();
+    if (listener.pid == 0) {
+        dup2(log[1], STDERR_FILENO);
+        close(log[0]);
+        setenv("FELLGARD_DELAY_SCALE", "0", 1);
+        if (chdir(town.path().c_str()) == 0)
+            execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        _exit(127);
+    }
+    close(log[1]);
+    const std::string listening = ReadUntil(log[0], ".\n");
+    const size_t at = listening.find("127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << listening;
+    EXPECT_NE(listening.find(" with " + nodes + " node(s)."), std::string::npos) << listening;
+
+    int caller = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(atoi(listening.c_str() + at + 10)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string logon = ReadUntil(caller, "Please enter your name: ", true);
+    EXPECT_NE(logon.find("Please enter your name: "), std::string::npos) << logon;
+    const char name[] = "Listena\r\n";
+    EXPECT_EQ(write(caller, name, sizeof name - 1), static_cast<ssize_t>(sizeof name - 1));
+    const std::string welcome = ReadUntil(caller, "<move along>", true);
+    EXPECT_NE(welcome.find("<move along>"), std::string::npos) << welcome;
+    close(caller);
+    const std::string ended = ReadUntil(log[0], "Node 1: ended");
+    EXPECT_NE(ended.find("Node 1: ended (exit code 0)."), std::string::npos) << ended;
+
+    kill(listener.pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(listener.pid, &status, 0), listener.pid);
+    listener.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(ReadUntil(log[0], "Listener stopped.").find("Listener stopped."), std::string::npos);
+    close(log[0]);
 }
 
 }  // namespace
