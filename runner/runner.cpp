@@ -83,6 +83,7 @@ bool EndsInBat(const std::string& path) {
 
 int RunProgram(const char* program, char* const argv[], const char* directory, LineAs as) {
     TDFlush();
+    if (LineHungUp()) return -1;  // the caller is gone: nobody to run it for
     char cwd[PATH_MAX];
     bool have_cwd = getcwd(cwd, sizeof cwd) != nullptr;
     Hand hand = HandOver(as);
