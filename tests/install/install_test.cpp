@@ -165,6 +165,7 @@ TEST_F(Installed, NewTownMakesATownACallerPlaysInto) {
     STEP(door, "Fellgard happenings", " ");
     STEP(door, "Your command", "Q");
     STEP(door, "what is your decision? (Y/N)", "Y");
+    STEP(door, "Do you wish to download your player? [Y/N]", "N");  // the world's EXPORT script
     STEP(door, "you alone control your destiny!", " ");
     EXPECT_EQ(door.wait_exit(), 0) << door.describe();
     EXPECT_NE(dir.read("PEOPLE.DAT").find("Installa"), std::string::npos);
