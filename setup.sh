@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libncurses-dev libtelnet-dev
-          libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev tmux tzdata lrzsz)
+          libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev tmux tzdata lrzsz
+          groff-base man-db)
 
 install_packages() {
     local missing=()
