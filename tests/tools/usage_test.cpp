@@ -25,6 +25,7 @@ TEST(Usage, EveryProgramAnswersHelpAndRefusesASwitchItDoesNotKnow) {
         {"tools/lodgings/lodgings", "lodgings"},
         {"tools/dmkinit/dmkinit", "dmkinit"},
         {"tools/upkeep/dmkupkeep", "dmkupkeep"},
+        {"tools/status/dmkstatus", "dmkstatus"},
         {"tools/worldgen/worldgen", "worldgen"},
         {"tools/balance/balance", "balance"},
         {"bench/soak", "soak"},
