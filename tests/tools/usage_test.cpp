@@ -19,16 +19,11 @@ TEST(Usage, EveryProgramAnswersHelpAndRefusesASwitchItDoesNotKnow) {
         const char* name;
     };
     const Program programs[] = {
-        {"tools/bestiary/bestiary", "bestiary"},
-        {"tools/arsenal/arsenal", "arsenal"},
-        {"tools/grimoire/grimoire", "grimoire"},
-        {"tools/lodgings/lodgings", "lodgings"},
-        {"tools/dmkinit/dmkinit", "dmkinit"},
-        {"tools/upkeep/dmkupkeep", "dmkupkeep"},
-        {"tools/status/dmkstatus", "dmkstatus"},
-        {"tools/worldgen/worldgen", "worldgen"},
-        {"tools/balance/balance", "balance"},
-        {"bench/soak", "soak"},
+        {"tools/bestiary/bestiary", "bestiary"}, {"tools/arsenal/arsenal", "arsenal"},
+        {"tools/grimoire/grimoire", "grimoire"}, {"tools/lodgings/lodgings", "lodgings"},
+        {"tools/dmkinit/dmkinit", "dmkinit"},    {"tools/upkeep/dmkupkeep", "dmkupkeep"},
+        {"tools/status/dmkstatus", "dmkstatus"}, {"tools/worldgen/worldgen", "worldgen"},
+        {"tools/balance/balance", "balance"},    {"bench/soak", "soak"},
         {"bench/load_bench", "load_bench"},
     };
     TempGameDir dir;
