@@ -28,9 +28,11 @@ struct StatusRun {
     std::string out, errors;
 };
 
-// Runs dmkstatus with `arguments`; its output goes to files outside the town.
+// Runs dmkstatus with `arguments`; its output goes to files outside the town, of this
+// test process alone (the tests run side by side).
 StatusRun RunStatus(const std::string& arguments) {
-    std::string out_file = std::filesystem::temp_directory_path() / "dmkstatus-test.out";
+    std::string out_file = std::filesystem::temp_directory_path() /
+                           ("dmkstatus-test-" + std::to_string(getpid()) + ".out");
     std::string errors_file = out_file + ".errors";
     std::string command = FELLGARD_BUILD_DIR "/tools/status/dmkstatus " + arguments + " >'" +
                           out_file + "' 2>'" + errors_file + "' </dev/null";
