@@ -46,8 +46,11 @@ double CpuMs(pid_t pid) {
 }
 
 void MakeTown(const harness::GameDir& dir) {
+    // The sample transfer scripts are left out: the callers quit without the download offer.
     std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
+                        dir.path() +
+                        "' && rm -f EXPORT*.BAT IMPORT*.BAT && " FELLGARD_BUILD_DIR
+                        "/tools/dmkinit/dmkinit >/dev/null";
     if (std::system(setup.c_str()) != 0) {
         std::fprintf(stderr, "cannot make the town in %s\n", dir.path().c_str());
         std::exit(1);

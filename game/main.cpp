@@ -28,6 +28,7 @@
 #include "game/core/play.h"
 #include "game/core/sharedoor.h"
 #include "game/core/status.h"
+#include "game/core/travel.h"
 #include "game/housing/housing.h"
 #include "game/mail/mail.h"
 #include "game/store/globals.h"
@@ -51,6 +52,10 @@ namespace {
 // The exit handler does its work only once the roster is known to exist, and only once.
 bool out_armed = false;
 bool out_ran = false;
+// The caller has left the welcome menu with his warrior. Until then the warrior in memory
+// is the roster's own (an upload that failed changed nothing), and writing him back would
+// only date him today, costing him the day's allowances on his next call.
+bool left_welcome = false;
 
 void LocalOnly(const char* text) {
     for (const char* p = text; *p; ++p) TDLocalPutch(static_cast<unsigned char>(*p));
@@ -209,8 +214,10 @@ int welcome() {
         } else if (key == 'Q') {
             EndGame(2, "", "the caller quit at the welcome menu");
         } else if (key == 'U') {
-            // Uploading a warrior from another board comes with the transfer between
-            // boards; until then the key does nothing.
+            // A warrior from another board takes the place of the caller's own, who is
+            // found or made first.
+            TDSetColor(11, 0);
+            if (pfile() && import_player()) return 1;
         } else if (pfile()) {
             PlayerLoaded = true;
             return 1;
@@ -230,7 +237,7 @@ void out() {
     std::string rank_failed = RankFile();
     int rank_error = errno;
     LocalOnly("\nRemoving player files...");
-    if (PlayerLoaded) roster::pwrite(DMK);
+    if (PlayerLoaded && left_welcome) roster::pwrite(DMK);
     if (RIP) TDPuts("\n!|*|#|#|#");
     if (PlayerLoaded) RemoveNodeFiles(DMK.record);
     TDFlush();
@@ -270,6 +277,7 @@ int GameMain(int argc, char** argv) {
     LevelList(level);
     LogDoing("welcome menu");
     welcome();
+    left_welcome = true;
     LogDoing("entering the town");
 
     struct tm today = ClockLocalTime();

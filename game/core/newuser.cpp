@@ -100,6 +100,14 @@ NameVerdict JudgeName(const char* name, const std::vector<play>& roster, const c
     return NameTaken(roster, name, overlord, own) ? NAME_TAKEN : NAME_FREE;
 }
 
+NameVerdict JudgeBroughtName(const char* name, const std::vector<play>& roster,
+                             const char* overlord, int own) {
+    char tidy[sizeof(play::name)] = "";
+    TidyName(tidy, sizeof tidy, name);
+    if (std::strcmp(tidy, name) != 0 || std::strlen(name) > NAME_LONGEST) return NAME_UNTIDY;
+    return JudgeName(name, roster, overlord, own);
+}
+
 int newuser() {
     for (;;) {
         char name[kNameBufferSize] = "";

@@ -14,7 +14,7 @@ int pfile();
 int newuser();
 
 // What the town makes of a name a warrior asks for.
-enum NameVerdict { NAME_FREE, NAME_EMPTY, NAME_TOO_SHORT, NAME_TAKEN };
+enum NameVerdict { NAME_FREE, NAME_EMPTY, NAME_TOO_SHORT, NAME_TAKEN, NAME_UNTIDY };
 // A typed name as the town keeps names, into `name` of `width` bytes: control characters
 // and the blanks around it left out, cut to the width.
 void TidyName(char* name, size_t width, const char* typed);
@@ -22,3 +22,8 @@ void TidyName(char* name, size_t width, const char* typed);
 // name in any case, the Overlord's, "DELETED"), the resident numbered `own` passed over.
 NameVerdict JudgeName(const char* name, const std::vector<play>& roster, const char* overlord,
                       int own = -1);
+// The verdict on a name brought whole instead of typed here (a warrior arriving from
+// another board): NAME_UNTIDY when no newcomer could end up with it as it stands (control
+// characters, blanks around it, longer than a newcomer may type), else JudgeName's.
+NameVerdict JudgeBroughtName(const char* name, const std::vector<play>& roster,
+                             const char* overlord, int own = -1);

@@ -7,6 +7,7 @@
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/core/play.h"
+#include "game/core/travel.h"
 #include "game/housing/bins.h"
 #include "game/housing/housing.h"
 #include "game/store/globals.h"
@@ -87,6 +88,7 @@ void StayTheNight() {
     });
     if (result != HouseResult::DONE) return NoHouse();
     DONE = 1;
+    export_player();
 }
 
 constexpr MenuItem kHomeItems[] = {

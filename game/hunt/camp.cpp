@@ -6,15 +6,16 @@
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/core/play.h"
+#include "game/core/travel.h"
 #include "game/hunt/hunt.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 
 namespace {
 
-// The night is over for this call. (A warrior who camps could also carry his warrior to
-// another board here; that passage is not part of this town yet.)
+// The night is over for this call; the caller may take his warrior to another board.
 void EndOfDay() {
+    export_player();
     keywait();
     DONE = 1;
 }

@@ -10,6 +10,7 @@
 #include "game/core/menu.h"
 #include "game/core/play.h"
 #include "game/core/status.h"
+#include "game/core/travel.h"
 #include "game/keep/keep.h"
 #include "game/store/globals.h"
 #include "game/store/mailbox.h"
@@ -254,6 +255,7 @@ void QuitAndStay() {
     TDSetColor(15, 0);
     TDPuts("\n\nYou find your favorite chair and sit back to relax\n");
     TDPuts("for the rest of the day.\n\n");
+    export_player();
     keywait();
     DONE = 1;
     you();

@@ -1,8 +1,10 @@
 #include "game/store/transfer.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +13,8 @@
 
 #include "game/store/places.h"
 #include "game/store/roster.h"
+#include "game/store/share.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -254,4 +258,55 @@ bool TransferForPlayer(const transfer& papers, const char* player) {
 
 void TransferInto(play& warrior, const transfer& papers) {
     CopyCarried(warrior, papers);
+}
+
+std::string TransferFolder(int node) {
+    return "NODE" + std::to_string(node);
+}
+
+bool TransferMakeFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return true;
+    return false;
+}
+
+std::string TransferPath(const std::string& folder) {
+    return FindFileNoCase(folder, TRANSFER_FILE);
+}
+
+namespace {
+
+// The transfer file's own name in `folder`.
+std::string ExactPath(const std::string& folder) {
+    return folder.empty() ? TRANSFER_FILE : folder + "/" + TRANSFER_FILE;
+}
+
+}  // namespace
+
+bool TransferRemove(const std::string& folder) {
+    bool gone = ShareRemove(TransferPath(folder));
+    return ShareRemove(ExactPath(folder)) && gone;
+}
+
+// The file is cut to nothing only once held, so an old one (left by a node that was
+// killed) is replaced whole and a reader holding it meanwhile reads it whole; one of the
+// same name in other letters goes first, so that nobody takes it for this one.
+void TransferWrite(const std::string& folder, const transfer& papers) {
+    std::string path = ExactPath(folder);
+    std::string found = TransferPath(folder);
+    if (found != path) ShareRemove(found);
+    SharedFile file = ShareOpen(path, OPEN_CREATE, SHARE_EXCLUSIVE);
+    ShareMustWriteAt(file, 0, &papers, sizeof papers);
+}
+
+bool TransferTake(const std::string& folder, std::string& bytes) {
+    bytes.clear();
+    SharedFile file = ShareTryOpen(TransferPath(folder), OPEN_READ, SHARE_EXCLUSIVE);
+    if (!file) return false;
+    char buffer[sizeof(transfer) + 1];
+    ssize_t got = ShareReadAt(file, 0, buffer, sizeof buffer);
+    int error = errno;
+    ShareRemoveHeld(file);  // a file that cannot be read is no use either
+    if (got < 0) return errno = error, false;
+    bytes.assign(buffer, static_cast<size_t>(got));
+    return true;
 }

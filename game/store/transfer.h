@@ -103,3 +103,28 @@ bool TransferForPlayer(const transfer& papers, const char* player);
 // Gives `warrior` every carried field of accepted papers. His `record`, `pfight`, `alive`
 // and the date of his last play on this board stay as they are.
 void TransferInto(play& warrior, const transfer& papers);
+
+// ---- The transfer file on disk ----
+// At the console (no caller's line) the file lies in the game directory, where the sysop
+// puts it and takes it. A caller on a line sends and receives it in a folder of his
+// node's own, "NODE<n>" under the game directory, so that two nodes transferring at the
+// same moment never read or send each other's warrior; the file keeps its name there.
+
+// The folder of node `node`: "NODE<n>".
+std::string TransferFolder(int node);
+// Makes `folder` when it is missing. False when it cannot be made (errno tells why).
+bool TransferMakeFolder(const std::string& folder);
+// The transfer file in `folder` ("" for the game directory), found in any letter case: a
+// caller's file-transfer program may have lowered its name.
+std::string TransferPath(const std::string& folder);
+// Writes `papers` as the transfer file of `folder` under an exclusive hold, in place of
+// any file left there before (by a node that was killed). A file that cannot be written
+// ends the game with exit code 3.
+void TransferWrite(const std::string& folder, const transfer& papers);
+// Takes the transfer file of `folder`: its bytes are read under an exclusive hold (one
+// byte more than a record at most, enough to tell a longer file) and the file is deleted
+// while still held, so that nobody reads it twice or half written. False when there is
+// no file to read (errno tells why).
+bool TransferTake(const std::string& folder, std::string& bytes);
+// Removes the transfer file of `folder`, in any letter case; true once it is gone.
+bool TransferRemove(const std::string& folder);

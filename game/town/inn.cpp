@@ -9,12 +9,13 @@
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/core/play.h"
+#include "game/core/travel.h"
 #include "game/multinode/presence.h"
 #include "game/rivals/rivals.h"
 #include "game/store/globals.h"
 #include "game/store/innrooms.h"
-#include "game/store/places.h"
 #include "game/store/log.h"
+#include "game/store/places.h"
 #include "game/store/prices.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
@@ -81,6 +82,7 @@ void GetRoom() {
     TDPuts("someone happens to pick the lock on your room.\n\n");
     DMK.coins = PurseAfter(DMK.coins, -price);
     roster::pwrite(DMK);  // asleep at the inn, paid, even if the line drops now
+    export_player();
     keywait();
     DONE = 1;
 }

@@ -7,6 +7,7 @@
 #include "game/core/location.h"
 #include "game/core/menu.h"
 #include "game/core/play.h"
+#include "game/core/travel.h"
 #include "game/games/gypsy.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
@@ -37,6 +38,7 @@ int quit() {
     if (DONE) return 1;  // beaten in an on-line battle that took him over here
     if (MenuKey() != 'Y') return 0;
     SetWhere(Place::TOWN);
+    export_player();
     TDSetColor(10, 0);
     TDPrintf("\n%s, you alone control your destiny!",
              ShownField(DMK.name, sizeof DMK.name).c_str());

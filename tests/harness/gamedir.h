@@ -73,9 +73,13 @@ class GameDir {
 #ifdef FELLGARD_BUILD_DIR
 // Makes `dir` a town fresh from the initializer on the default world, its upkeep marked
 // as run today (dmkinit leaves it to the first caller). False when the initializer failed.
+// The world's sample transfer scripts are left out, so a caller's play ends without the
+// download offer; a test of travel between boards writes the scripts it wants.
 inline bool MakeDefaultTown(const GameDir& dir) {
     std::string setup = "cp " FELLGARD_BUILD_DIR "/world/* '" + dir.path() + "' && cd '" +
-                        dir.path() + "' && " FELLGARD_BUILD_DIR "/tools/dmkinit/dmkinit >/dev/null";
+                        dir.path() +
+                        "' && rm -f EXPORT*.BAT IMPORT*.BAT && " FELLGARD_BUILD_DIR
+                        "/tools/dmkinit/dmkinit >/dev/null";
     if (system(setup.c_str()) != 0) return false;
     dir.write_upkeep_done();
     return true;
