@@ -21,6 +21,7 @@ void TDResetState() {
     StartupReset();
     SysopReset();
     SysopAttach();
+    TDSetKeyHook(nullptr);
     TDExitHandlersReset();
     DoorSignalsReset();
     DoorWaitReset();

@@ -22,6 +22,13 @@ namespace {
 
 // The sysop's side, as start-up (or the reset) sets it.
 SysopHooks sysop;
+// What the game runs for each key it is handed (TDSetKeyHook).
+void (*key_hook)() = nullptr;
+
+int KeyTaken(int key) {
+    if (key_hook) key_hook();
+    return key;
+}
 
 void StatusRows() {
     if (sysop.status_rows) sysop.status_rows();
@@ -173,6 +180,10 @@ const AnsiCalls kLocalCalls = {LocalPut, LocalControl, LocalSequence, &local};
 
 void TDSetSysopHooks(const SysopHooks& hooks) {
     sysop = hooks;
+}
+
+void TDSetKeyHook(void (*on_key)()) {
+    key_hook = on_key;
 }
 
 void TDLocalReset() {
@@ -356,9 +367,9 @@ int TDGetch() {
             if (UIKeyPressed()) {
                 int key = SysopKey();
                 if (key == 0) break;  // a sysop key: start the wait afresh
-                return key;
+                return KeyTaken(key);
             }
-            if (CallerConnected() && TDCommKeyPressed()) return TDCommGetch();
+            if (CallerConnected() && TDCommKeyPressed()) return KeyTaken(TDCommGetch());
             ApplyLimits(silence);
             DoorWait(LimitWaitMs(silence));
         }

@@ -88,6 +88,10 @@ struct SysopHooks {
     int (*key)() = nullptr;
 };
 void TDSetSysopHooks(const SysopHooks& hooks);
+// Runs `on_key` (nullptr: nothing) each time TDGetch hands a key to the game, before the
+// key is returned: the game marks the moment of the caller's last key for the sysop's
+// status command. The reset clears it.
+void TDSetKeyHook(void (*on_key)());
 // Ends the program through the normal exit path (the exit handlers run).
 [[noreturn]] void TDExit(int code);
 // Registers a handler to run at program exit, after those registered later. When a

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/store/news.h"
+#include "game/store/ranking.h"  // RankText, the text rank() writes
 #include "game/store/records.h"
 
 // The stats screen of the current warrior; ends with the key-wait.
@@ -30,8 +31,3 @@ struct NameAsked {
     std::vector<play> residents;
 };
 NameAsked AskForResidents(const char* question);
-
-// The text of "RANK.ANS" for these roster records (in roster order): slots that are
-// "DELETED" or nameless are passed over, the others are listed by experience, highest
-// first, residents with equal experience in roster order.
-std::string RankText(const std::vector<play>& roster);

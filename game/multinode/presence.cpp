@@ -4,14 +4,22 @@
 // The node keeps its N.MUL open under a shared lock for the whole call. A node that dies
 // without its exit handler leaves the file behind, but the system drops the lock with the
 // process: a presence file nobody holds is stale, and its warrior counts as off line.
+//
+// For the sysop's status command the file holds the warrior's name and the node's number,
+// a line each, and its modification time follows the caller's keys: each key marks it,
+// at most once in 20 seconds, so the file says how long he has been idle to within that.
 #include "game/multinode/presence.h"
 
+#include <cstdint>
 #include <string>
 
+#include "door/caller.h"
+#include "door/terminal.h"
 #include "game/core/play.h"
 #include "game/store/globals.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -22,6 +30,24 @@ SharedFile& Presence() {
     return *held;
 }
 
+constexpr int64_t kMarkEveryMs = 20 * 1000;
+
+// The door's clock when the presence file was last marked.
+int64_t& LastMark() {
+    static int64_t last = 0;
+    return last;
+}
+
+// A key of the caller's: the presence file's time becomes now, unless it was marked a
+// moment ago (a clock set back marks it at once). A mark that fails changes nothing the
+// game needs.
+void MarkKey() {
+    int64_t now = ClockNowMs();
+    if ((now >= LastMark() && now - LastMark() < kMarkEveryMs) || !Presence()) return;
+    LastMark() = now;
+    ShareTouch(Presence());
+}
+
 }  // namespace
 
 // The lock is shared, so a second node of the same warrior (one caller on two lines) marks
@@ -29,9 +55,12 @@ SharedFile& Presence() {
 void multi() {
     std::string name = NodeFile(DMK.record, ".MUL");
     SharedFile file = ShareOpen(name, OPEN_CREATE, SHARE_DENYWRITE);
-    std::string shown = ShownField(DMK.name, sizeof DMK.name);
+    std::string shown =
+        ShownField(DMK.name, sizeof DMK.name) + "\n" + std::to_string(TDNode) + "\n";
     ShareMustWriteAt(file, 0, shown.data(), shown.size());
     Presence() = std::move(file);
+    LastMark() = ClockNowMs();
+    TDSetKeyHook(MarkKey);
 }
 
 int online(int32_t record) {

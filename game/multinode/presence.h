@@ -8,8 +8,9 @@
 
 #include "game/store/nodefiles.h"
 
-// Announces the current warrior on this node: creates N.MUL holding his name and keeps it
-// open under a lock until the program ends.
+// Announces the current warrior on this node: creates N.MUL holding his name and this
+// node's number (a line each) and keeps it open under a lock until the program ends; from
+// now on the caller's keys keep the file's modification time current.
 void multi();
 // 1 when the warrior of record `record` is on line: his R.MUL exists and a running node
 // holds it (a file left by a node that died counts as off line), else 0. Lists of the

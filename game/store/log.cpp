@@ -15,6 +15,7 @@ constexpr size_t kFileMost = 60;
 constexpr size_t kReasonMost = 80;
 
 int log_node = -1;
+bool log_to_stderr = false;
 std::string log_doing;
 
 // The text without control characters, at most `most` characters. A long file name keeps
@@ -45,8 +46,10 @@ std::string Node() {
 // nodes never interleave. A log that cannot be opened or written is passed over; it must
 // not block either (O_NONBLOCK keeps a pipe put in its place from stopping the node).
 void Append(const std::string& line) {
-    int fd =
-        open(LOG_FILE, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    int fd = log_to_stderr
+                 ? dup(STDERR_FILENO)
+                 : open(LOG_FILE, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                        0666);
     if (fd < 0) return;
     ssize_t put;
     do put = write(fd, line.data(), line.size());
@@ -58,6 +61,10 @@ void Append(const std::string& line) {
 
 void LogSetNode(int node) {
     log_node = node;
+}
+
+void LogToStandardError() {
+    log_to_stderr = true;
 }
 
 void LogDoing(const std::string& what) {

@@ -17,6 +17,10 @@ inline constexpr const char* LOG_FILE = "FELLGARD.LOG";
 
 // The node this program serves; until it is known the lines say "node -".
 void LogSetNode(int node);
+// Sends this program's lines to standard error instead of the log: a program that only
+// looks at the town (the sysop's status command) writes nothing into the game directory,
+// and still tells why it ended.
+void LogToStandardError();
 // What the game is doing now, in a few words ("start-up", "Town Proper", "leaving").
 void LogDoing(const std::string& what);
 // Adds one line: `event` ("exit 3", "gave up after 41 tries"), then `file` and `reason`

@@ -4,8 +4,35 @@
 #include "game/store/share.h"
 #include "platform/pctext.h"
 
+namespace {
+
+// The line that begins each entry.
+constexpr const char* kEntryMark = "+==+";
+
+// The text without its colour sequences, the only sequences safe news keep.
+std::string WithoutColours(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            plain.push_back(text[i]);
+            continue;
+        }
+        size_t end = text.find('m', i);
+        if (end == std::string::npos) break;
+        i = end;
+    }
+    return plain;
+}
+
+void AddEntry(std::vector<std::string>& entries, std::string entry) {
+    while (!entry.empty() && (entry.back() == '\n' || entry.back() == ' ')) entry.pop_back();
+    if (!entry.empty()) entries.push_back(entry);
+}
+
+}  // namespace
+
 std::string NewsEntry(const char* text) {
-    std::string entry = "\x1b[34m+==+\n\x1b[36m";
+    std::string entry = std::string("\x1b[34m") + kEntryMark + "\n\x1b[36m";
     for (; *text; text++) {
         unsigned char ch = static_cast<unsigned char>(*text);
         if (ch >= 32 ? ch != 127 : ch == '\n') entry.push_back(*text);
@@ -34,4 +61,25 @@ std::string NewsRead() {
         return "";
     }
     return ColouredText(text);
+}
+
+std::vector<std::string> NewsEntries(const std::string& news) {
+    std::vector<std::string> entries;
+    std::string entry;
+    std::string text = WithoutColours(news);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line == kEntryMark) {
+            AddEntry(entries, entry);
+            entry.clear();
+        } else {
+            entry += line + "\n";
+        }
+    }
+    AddEntry(entries, entry);
+    return entries;
 }

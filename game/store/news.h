@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 inline constexpr const char* NEWS_FILE = "HAPPEN.DAT";
 
@@ -19,3 +20,7 @@ void NewsRestart(const char* first);
 // One news entry as "HAPPEN.DAT" holds it, with control characters other than line
 // feeds left out of the text.
 std::string NewsEntry(const char* text);
+// The entries of the news as NewsEntry writes them, each without its mark, colours and
+// the blank lines after it (an entry of several lines keeps its line feeds). Text before
+// the first mark is an entry of its own; empty entries are left out.
+std::vector<std::string> NewsEntries(const std::string& news);

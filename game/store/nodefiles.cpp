@@ -48,6 +48,40 @@ bool WarriorOnLine(int32_t record) {
     return ShareHeld(NodeFile(record, ".MUL"));
 }
 
+namespace {
+
+// Reads what a presence file holds: the name on its first line, the node's number on the
+// second (files of older nodes hold the name alone).
+PresenceMark ReadMark(int32_t record) {
+    PresenceMark mark;
+    mark.record = record;
+    SharedFile file = ShareTryOpen(NodeFile(record, ".MUL"), OPEN_READ, SHARE_COMPAT);
+    std::string text;
+    if (!file || !ShareReadText(file, text)) return mark;
+    mark.marked = ShareModifiedTime(file);
+    size_t end = text.find('\n');
+    mark.name = text.substr(0, end);
+    if (end == std::string::npos) return mark;
+    std::string node = text.substr(end + 1);
+    if (!node.empty() && node.back() == '\n') node.pop_back();
+    if (!node.empty() && node.size() <= 5 &&
+        std::all_of(node.begin(), node.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        mark.node = std::atoi(node.c_str());
+    return mark;
+}
+
+}  // namespace
+
+std::vector<PresenceMark> PresenceMarks() {
+    std::vector<PresenceMark> marks;
+    for (int32_t record : NodeFileRecords(".MUL")) {
+        // Read first and asked after: a file whose node ends meanwhile is not listed.
+        PresenceMark mark = ReadMark(record);
+        if (WarriorOnLine(record)) marks.push_back(mark);
+    }
+    return marks;
+}
+
 // A file that cannot be deleted is noted in the log and the others still go: a presence
 // file left behind is stale once its node has ended, since nobody holds it.
 void RemoveNodeFiles(int32_t record) {

@@ -19,6 +19,18 @@ std::vector<int32_t> NumberedFiles(const char* prefix, const char* extension);
 // True when warrior `record` is on line: his N.MUL exists and a running node holds it (a
 // file left by a node that died counts as off line).
 bool WarriorOnLine(int32_t record);
+// A warrior on line as his presence file tells it to the sysop's status command.
+struct PresenceMark {
+    int32_t record = 0;
+    std::string name;       // the name the node wrote, "" when it has not written it yet
+    int node = -1;          // the node's number, -1 when the file does not tell
+    long long marked = -1;  // the file's modification time: the caller's last key, or -1
+};
+// Every warrior on line by his presence file, in record order; files nobody holds (left
+// by a node that died) are left out and left where they are. The files are read without
+// a hold: a hold of ours on a dead node's file would make its warrior look on line to
+// the other nodes for that moment. A file that cannot be read is listed with what could.
+std::vector<PresenceMark> PresenceMarks();
 // Removes every node file of record `record` (.MUL .OAT .BTL .PGE .CHT .ICH, in this
 // order); a missing file is no error, one that cannot be deleted is logged.
 void RemoveNodeFiles(int32_t record);

@@ -86,6 +86,11 @@ int SysStat(const char* path, struct stat* info) {
     return ::stat(path, info);
 }
 
+int SysTouch(int fd) {
+    if (FaultNow()) return errno = EIO, -1;
+    return ::futimens(fd, nullptr);
+}
+
 void SysClose(int fd) {
     FaultNow();  // counted, but a close always happens
     ::close(fd);
@@ -584,6 +589,18 @@ off_t ShareSize(SharedFile& file) {
     struct stat info {};
     if (SysFstat(file.fd, &info) != 0) return -1;
     return info.st_size;
+}
+
+bool ShareTouch(SharedFile& file) {
+    if (!file) return errno = EINVAL, false;
+    return SysTouch(file.fd) == 0;
+}
+
+long long ShareModifiedTime(SharedFile& file) {
+    if (!file) return errno = EINVAL, -1;
+    struct stat info {};
+    if (SysFstat(file.fd, &info) != 0) return -1;
+    return static_cast<long long>(info.st_mtime);
 }
 
 size_t ShareMustReadAt(SharedFile& file, off_t offset, void* data, size_t size) {

@@ -88,6 +88,11 @@ bool ShareReplace(SharedFile& file, const std::string& text);
 bool ShareReadAll(SharedFile& file, std::string& text);
 // The file's length in bytes, or -1.
 off_t ShareSize(SharedFile& file);
+// Sets the file's modification time to now without changing a byte (a node's presence
+// file tells when its caller last pressed a key). False on an error, which changes nothing.
+bool ShareTouch(SharedFile& file);
+// The file's modification time (seconds since 1970), or -1.
+long long ShareModifiedTime(SharedFile& file);
 
 // The same as ShareReadAt and ShareWriteAt, but an error ends the game with exit code 3.
 size_t ShareMustReadAt(SharedFile& file, off_t offset, void* data, size_t size);

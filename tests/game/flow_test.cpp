@@ -121,7 +121,7 @@ TEST(GameFlow, NewCallerCreatesAWarrior) {
     STEP(*door, "Welcome, newcomer, to the town.", " ");
     STEP(*door, "Fellgard happenings from the Overlord Grimbold", " ");
     ASSERT_TRUE(door->wait_for("[Q]uit to BBS.")) << door->describe();
-    EXPECT_EQ(town.dir.read("5.MUL"), "Brakka");
+    EXPECT_TRUE(town.dir.read("5.MUL").starts_with("Brakka\n")) << town.dir.read("5.MUL");
     EXPECT_FALSE(town.dir.exists("HS5.DAT"));
     EXPECT_FALSE(door->screen().contains("[D]oor to Death Island."));
     QUIT(*door);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "door/caller.h"
 #include "game/core/menu.h"
 #include "game/core/play.h"
 #include "game/multinode/presence.h"
@@ -236,10 +237,12 @@ TEST_F(LogTest, PresenceFileFailuresEndTheGameWithAReason) {
     DMK = play{};
     DMK.record = 7;
     strcpy(DMK.name, "Brakka");
+    TDNode = 4;
+    const std::string marker = "Brakka\n4\n";  // the name and the node, a line each
     long before = ShareCallCount();
     multi();
     long calls = ShareCallCount() - before;
-    EXPECT_EQ(ReadBytes("7.MUL"), "Brakka");
+    EXPECT_EQ(ReadBytes("7.MUL"), marker);
     EXPECT_EQ(online(7), 1);
     EXPECT_EQ(online(8), 0);
     WriteBytes("9.MUL", "Stale");  // left by a node that died: nobody holds it
@@ -255,7 +258,7 @@ TEST_F(LogTest, PresenceFileFailuresEndTheGameWithAReason) {
         EXPECT_TRUE(code == 0 || code == 3) << "failing call " << n << ": exit code " << code;
         if (code == 3) ++ended;
         if (code == 0) {
-            EXPECT_EQ(ReadBytes("7.MUL"), "Brakka") << "failing call " << n;
+            EXPECT_EQ(ReadBytes("7.MUL"), marker) << "failing call " << n;
         }
     }
     EXPECT_GE(ended + 1, static_cast<size_t>(calls));

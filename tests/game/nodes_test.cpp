@@ -106,7 +106,7 @@ TEST(Nodes, WaitForTheRosterHeldElsewhereAndGoOn) {
         EXPECT_EQ(online(6), 1);
         second->send_signal(SIGKILL);
         EXPECT_EQ(second->wait_exit(), 128 + SIGKILL);
-        int dead = dir.read("5.MUL") == "Ashwin" ? 6 : 5;
+        int dead = dir.read("5.MUL").starts_with("Ashwin\n") ? 6 : 5;
         EXPECT_TRUE(dir.exists(std::to_string(dead) + ".MUL"));
         EXPECT_EQ(online(dead), 0);
         EXPECT_EQ(online(11 - dead), 1);

@@ -90,7 +90,7 @@ class Installed : public testing::Test {
 std::unique_ptr<GameDir> Installed::root_;
 std::unique_ptr<GameDir> Installed::scratch_;
 
-const char* const kPrograms[] = {"dmk2",    "dmkinit",  "dmkupkeep", "bestiary",
+const char* const kPrograms[] = {"dmk2",    "dmkinit",  "dmkupkeep", "dmkstatus",       "bestiary",
                                  "arsenal", "grimoire", "lodgings",  "fellgard-newtown"};
 
 std::set<std::string> Names(const fs::path& dir) {

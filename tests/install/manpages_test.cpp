@@ -84,6 +84,7 @@ TEST(ManualPages, NameEverySwitchTheProgramsHelpLists) {
         {"dmk2.6", "game/dmk2"},
         {"dmkinit.6", "tools/dmkinit/dmkinit"},
         {"dmkupkeep.6", "tools/upkeep/dmkupkeep"},
+        {"dmkstatus.6", "tools/status/dmkstatus"},
         {"bestiary.6", "tools/bestiary/bestiary"},
         {"arsenal.6", "tools/arsenal/arsenal"},
         {"grimoire.6", "tools/grimoire/grimoire"},

@@ -26,6 +26,7 @@ TEST(Usage, EveryProgramAnswersHelpAndRefusesASwitchItDoesNotKnow) {
         {"tools/dmkinit/dmkinit", "dmkinit"},
         {"tools/upkeep/dmkupkeep", "dmkupkeep"},
         {"tools/newtown/fellgard-newtown", "fellgard-newtown"},
+        {"tools/status/dmkstatus", "dmkstatus"},
         {"tools/worldgen/worldgen", "worldgen"},
         {"tools/balance/balance", "balance"},
         {"bench/soak", "soak"},
