@@ -63,13 +63,26 @@ void DoorFlush() {
     if (ConsoleActive()) ConsoleRefresh();
 }
 
-void DoorWait(int timeout_ms) {
+namespace {
+
+// Sends what is buffered before a wait. True when that write found the caller gone: the
+// waiter looked at the line before the write, so the wait must not begin without him
+// looking again (a wait leaves a hung-up line out and would sleep its whole time).
+bool FlushFoundHangUp() {
+    bool known = LineHungUp();
     DoorFlush();
+    return !known && LineHungUp();
+}
+
+}  // namespace
+
+void DoorWait(int timeout_ms) {
+    if (FlushFoundHangUp()) return;
     WaitOnce(timeout_ms);
 }
 
 bool DoorWaitFor(int fd, int timeout_ms) {
-    DoorFlush();
+    if (FlushFoundHangUp()) return false;
     return WaitOnce(timeout_ms, fd);
 }
 
