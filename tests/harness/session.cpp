@@ -142,6 +142,7 @@ Session::~Session() {
 
 void Session::add_link_switches() {
     std::vector<std::string>& args = options_.args;
+    if (!options_.link_switches) return;
     switch (options_.link) {
         case Link::Socket:
             args.push_back("--socket=3");

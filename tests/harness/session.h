@@ -79,6 +79,9 @@ struct Options {
     // harness moves the door's clock over that wait as soon as the query shows on the
     // line, so the door decides "no answer" at once, as it would after the real wait.
     bool skip_unanswered_queries = true;
+    // The harness adds the line's switches (--socket=3, --telnet, --tty ...) to the command
+    // line; false when the command line says them itself, as a board's door command does.
+    bool link_switches = true;
 };
 
 #ifdef FELLGARD_BUILD_DIR
