@@ -126,6 +126,7 @@ TEST_F(Installed, LaysTheGameOutAsDebianKeepsGames) {
     EXPECT_EQ(Names(At(FELLGARD_MAN_FULL_DIR "/man6")), pages);
     EXPECT_TRUE(fs::exists(At(FELLGARD_DOC_FULL_DIR "/README.md")));
     EXPECT_TRUE(fs::exists(At(FELLGARD_DOC_FULL_DIR "/world.md")));
+    EXPECT_TRUE(fs::exists(At(FELLGARD_DOC_FULL_DIR "/boards/README.md")));
     // The system's town: its directory for the package to carry, empty.
     EXPECT_TRUE(fs::is_directory(At(FELLGARD_STATE_DIR)));
     EXPECT_TRUE(fs::is_empty(At(FELLGARD_STATE_DIR)));
