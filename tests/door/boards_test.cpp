@@ -201,6 +201,44 @@ INSTANTIATE_TEST_SUITE_P(Recipes, BoardPage, testing::ValuesIn(kRecipes),
                              return std::string(info.param.name);
                          });
 
+// The login script of the no-BBS page gives a second caller the next node while the first
+// plays, and the first one's node again once he has gone.
+TEST(BoardPages, LoginRecipeGivesEachCallerANodeOfHisOwn) {
+    GameDir dir;
+    ASSERT_TRUE(harness::MakeDefaultTown(dir));
+    Options options;
+    options.program = "/bin/sh";
+    options.args = {"-c", Prepare("no-bbs.md", "login", dir, options.env)};
+    options.link_switches = false;
+    options.utf8 = true;
+    auto log_on = [&](Session& door, const char* name) {
+        ASSERT_TRUE(door.wait_for("Please enter your name:")) << door.describe();
+        door.type(std::string(name) + "\r");
+    };
+    auto node_of = [&](const char* name) {
+        std::smatch found;
+        std::string status = Status(dir);
+        std::regex entry(std::string(R"(\{"node": (\d+), "record": \d+, "name": ")") + name + "\"");
+        return std::regex_search(status, found, entry) ? std::stoi(found[1]) : 0;
+    };
+    {
+        Session first(dir, options);
+        ASSERT_NO_FATAL_FAILURE(log_on(first, "Ann Lee"));
+        ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(first, "Annwyn\r"));
+        Session second(dir, options);
+        ASSERT_NO_FATAL_FAILURE(log_on(second, "Bo Dee"));
+        ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(second, "Bodo\r"));
+        EXPECT_EQ(node_of("Annwyn"), 21);
+        EXPECT_EQ(node_of("Bodo"), 22);
+        first.hangup();
+        EXPECT_EQ(first.wait_exit(), 0) << first.describe();
+        Session third(dir, options);
+        ASSERT_NO_FATAL_FAILURE(log_on(third, "Cy Fox"));
+        ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(third, "Cyfox\r"));
+        EXPECT_EQ(node_of("Cyfox"), 21);
+    }
+}
+
 // What the listener's caller reads, without the colours and cursor moves between words;
 // a cursor query is answered as a UTF-8 terminal answers the door's probe.
 class TelnetCaller {
