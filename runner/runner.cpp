@@ -1,20 +1,15 @@
 #include "runner/runner.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <strings.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "door/console.h"
 #include "door/line.h"
-#include "door/signals.h"
 #include "door/terminal.h"
 #include "platform/files.h"
 #include "runner/child.h"
@@ -25,8 +20,8 @@ namespace {
 // caller's own transfer program may still be ending after ours.
 constexpr int kQuietAfterProgramMs = 1000;
 
-// What the program is given: the descriptors of its standard input and output, or a
-// pseudo-terminal whose other end the door relays to the caller's line.
+// What the program is given: the descriptors of its standard input and output, or (with
+// `relay`) a terminal or stream of its own whose bytes the door carries to the line.
 struct Hand {
     int in_fd = STDIN_FILENO;
     int out_fd = STDOUT_FILENO;
