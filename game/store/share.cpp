@@ -62,7 +62,10 @@ ssize_t SysPread(int fd, void* data, size_t size, off_t offset) {
 // A failing write first writes half of its bytes, as a disk that fills up would.
 ssize_t SysPwrite(int fd, const void* data, size_t size, off_t offset) {
     if (FaultNow()) {
-        if (size > 1) (void)::pwrite(fd, data, size / 2, offset);
+        // What the half write did is of no matter: the write fails whatever it did.
+        if (size > 1) {
+            [[maybe_unused]] ssize_t half = ::pwrite(fd, data, size / 2, offset);
+        }
         return errno = ENOSPC, -1;
     }
     ssize_t put;
