@@ -14,7 +14,6 @@
 #include "game/core/menu.h"
 #include "game/core/newuser.h"
 #include "game/core/play.h"
-#include "game/keep/keep.h"
 #include "game/multinode/presence.h"
 #include "game/store/globals.h"
 #include "game/store/houses.h"

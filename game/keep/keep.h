@@ -8,16 +8,13 @@
 #include <string>
 
 #include "game/core/location.h"
+#include "game/store/globals.h"  // IsOverlord
 #include "game/store/records.h"
 
 // The most-wanted resident and his reward, as two numbers on two lines.
 inline constexpr const char* WANTED_FILE = "WANTED.DAT";
 // The level from which the keep's door to the underworld opens.
 inline constexpr int UNDERWORLD_LEVEL = 20;
-
-// True when `resident` holds the title: his name equals the Overlord's exactly, letter
-// case included. An Overlord's slot without a name is held by nobody.
-bool IsOverlord(const play& resident);
 
 // A dethroned Overlord starts over: level 1, a stick and cloth, no coins on hand, 10,000
 // in the bank, 15 experience, 10 artifacts and 10 hit points, no gypsy met today. His

@@ -21,11 +21,6 @@ int32_t WithinInt32(int64_t value) {
 
 }  // namespace
 
-bool IsOverlord(const play& resident) {
-    if (OVR.name[0] == '\0') return false;  // a list without an Overlord: nobody rules
-    return std::strncmp(resident.name, OVR.name, sizeof OVR.name) == 0;
-}
-
 void Dethrone(play& resident) {
     resident.level = 1;
     CopyText(resident.weapon, sizeof resident.weapon, "Stick");

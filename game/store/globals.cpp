@@ -1,6 +1,7 @@
 #include "game/store/globals.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "game/store/log.h"
 
@@ -27,4 +28,9 @@ void SetPlayer(const play& stored) {
 void SetWhere(Place place) {
     snprintf(DMK.where, sizeof DMK.where, "%s", PlaceText(place));
     LogDoing(PlaceText(place));  // the sysop's log names the place a failure happened in
+}
+
+bool IsOverlord(const play& resident) {
+    if (OVR.name[0] == '\0') return false;  // a list without an Overlord: nobody rules
+    return std::strncmp(resident.name, OVR.name, sizeof OVR.name) == 0;
 }

@@ -15,6 +15,9 @@ extern play DMKBase;
 // The Overlord's record 5020 of "ENEMY.LST"; a resident whose name equals its name holds
 // the title.
 extern enemy OVR;
+// True when `resident` holds the title: his name equals the Overlord's exactly, letter
+// case included. An Overlord's slot without a name is held by nobody.
+bool IsOverlord(const play& resident);
 // The level titles of "LEVEL.LST", one per level, NUL-terminated.
 extern char level[LEVEL_COUNT][LEVEL_NAME_SIZE];
 // 1 when the warrior's play for this call is over: every location loop ends.
