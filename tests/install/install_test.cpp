@@ -2,60 +2,35 @@
 // `cmake --install` (DESTDIR), as a package is built, and runs the installed programs
 // from there: the layout, a town made by the installed new-town command and a caller who
 // plays into it with the installed door.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "tests/game/steps.h"
 #include "tests/harness/gamedir.h"
+#include "tests/harness/listener.h"
 #include "tests/harness/session.h"
+#include "tests/harness/shell.h"
+#include "tests/install/units.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using harness::GameDir;
 
-struct Ran {
-    int code;
-    std::string out;
-    std::string errors;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a shell command line; its output and errors are caught through files in `scratch`.
-Ran Shell(const std::string& command, const fs::path& scratch) {
-    const fs::path out = scratch / ".out.txt", errors = scratch / ".errors.txt";
-    const std::string line =
-        command + " </dev/null >'" + out.string() + "' 2>'" + errors.string() + "'";
-    int status = std::system(line.c_str());
-    Ran run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(errors)};
-    fs::remove(out);
-    fs::remove(errors);
-    return run;
-}
+using harness::Ran;
+using harness::ReadFile;
+using harness::Shell;
 
 std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
+    return harness::ShellQuoted(text);
 }
 
 class Installed : public testing::Test {
@@ -63,16 +38,11 @@ class Installed : public testing::Test {
     static void SetUpTestSuite() {
         root_ = std::make_unique<GameDir>();
         fs::remove(root_->file("MAINT.DAT"));
-        scratch_ = std::make_unique<GameDir>();
         Ran install = Shell("DESTDIR=" + Quoted(root_->path()) + " " + Quoted(CMAKE_COMMAND) +
-                                " --install " + Quoted(FELLGARD_BUILD_DIR),
-                            scratch_->path());
+                            " --install " + Quoted(FELLGARD_BUILD_DIR));
         ASSERT_EQ(install.code, 0) << install.out << install.errors;
     }
-    static void TearDownTestSuite() {
-        root_.reset();
-        scratch_.reset();
-    }
+    static void TearDownTestSuite() { root_.reset(); }
 
     // A path of the installed system, inside the scratch root.
     static fs::path At(const std::string& installed) { return root_->path() + installed; }
@@ -80,15 +50,13 @@ class Installed : public testing::Test {
         return At(std::string(FELLGARD_GAMES_FULL_DIR) + "/" + name).string();
     }
     static Ran NewTown(const std::string& arguments) {
-        return Shell(Quoted(Program("fellgard-newtown")) + " " + arguments, scratch_->path());
+        return Shell(Quoted(Program("fellgard-newtown")) + " " + arguments);
     }
 
     static std::unique_ptr<GameDir> root_;
-    static std::unique_ptr<GameDir> scratch_;
 };
 
 std::unique_ptr<GameDir> Installed::root_;
-std::unique_ptr<GameDir> Installed::scratch_;
 
 const char* const kPrograms[] = {"dmk2",    "dmkinit",  "dmkupkeep", "dmkstatus",       "bestiary",
                                  "arsenal", "grimoire", "lodgings",  "fellgard-newtown"};
@@ -149,7 +117,7 @@ TEST_F(Installed, NewTownMakesATownACallerPlaysInto) {
     EXPECT_EQ(dir.read("PEOPLE.DAT").size(), 5 * sizeof(play));
     EXPECT_EQ(dir.read("DOOR.CFG"), "GAP\n" + dir.path() + "\nFellgard\nSysop\n0\n");
 
-    Ran upkeep = Shell(Quoted(Program("dmkupkeep")) + " " + Quoted(dir.path()), dir.path());
+    Ran upkeep = Shell(Quoted(Program("dmkupkeep")) + " " + Quoted(dir.path()));
     EXPECT_EQ(upkeep.code, 0) << upkeep.errors;
     EXPECT_EQ(upkeep.out.substr(0, std::strlen(UPKEEP_SHOWN)), UPKEEP_SHOWN);
 
@@ -234,8 +202,7 @@ TEST_F(Installed, NewTownInAGroupsDirectoryLeavesFilesTheGroupCanWrite) {
     GameDir shared;
     ASSERT_EQ(chmod(shared.path().c_str(), 02775), 0);
     Ran made =
-        Shell("umask 022 && " + Quoted(Program("fellgard-newtown")) + " " + Quoted(shared.path()),
-              shared.path());
+        Shell("umask 022 && " + Quoted(Program("fellgard-newtown")) + " " + Quoted(shared.path()));
     ASSERT_EQ(made.code, 0) << made.errors;
     for (const char* name : {"ENEMY.LST", "PEOPLE.DAT", "HAPPEN.DAT", "DOOR.CFG"}) {
         SCOPED_TRACE(name);
@@ -245,28 +212,16 @@ TEST_F(Installed, NewTownInAGroupsDirectoryLeavesFilesTheGroupCanWrite) {
     }
 }
 
-// The systemd units as installed, each checked by systemd-analyze. The units name the
-// installed programs and the system's town; here those lie in the scratch root, so the
-// copies checked have the root put before those paths, and nothing else changed. The
-// manual pages they name are looked up in the root too.
+// The systemd units as installed, each checked by systemd-analyze.
 TEST_F(Installed, SystemdUnitsVerify) {
-    if (Shell("command -v systemd-analyze", scratch_->path()).code != 0)
+    if (Shell("command -v systemd-analyze").code != 0)
         GTEST_SKIP() << "systemd-analyze is not installed";
-    const char* const units[] = {"fellgard-listener.service", "fellgard-upkeep.service",
-                                 "fellgard-upkeep.timer"};
     GameDir checked;
-    std::string names;
-    for (const char* unit : units) {
-        SCOPED_TRACE(unit);
-        std::string text = ReadFile(At(FELLGARD_UNIT_FULL_DIR "/" + std::string(unit)));
-        ASSERT_FALSE(text.empty());
-        for (const std::string path : {FELLGARD_GAMES_FULL_DIR, FELLGARD_STATE_DIR}) {
-            text = std::regex_replace(text, std::regex("(^|[= ])" + path + "(?=[/ \n])"),
-                                      "$1" + root_->path() + path);
-        }
-        checked.write(unit, text);
-        names += std::string(" ./") + unit;
-    }
+    Ran verify =
+        VerifyUnits(root_->path(), FELLGARD_UNIT_FULL_DIR,
+                    {FELLGARD_GAMES_FULL_DIR, FELLGARD_STATE_DIR}, FELLGARD_MAN_FULL_DIR, checked);
+    EXPECT_EQ(verify.code, 0);
+    EXPECT_EQ(verify.out + verify.errors, "");
     // The services run the installed programs in the system's town.
     EXPECT_NE(checked.read("fellgard-listener.service")
                   .find("\nWorkingDirectory=" + root_->path() + FELLGARD_STATE_DIR + "\n"),
@@ -278,12 +233,6 @@ TEST_F(Installed, SystemdUnitsVerify) {
                   .find("\nExecStart=" + Program("dmkupkeep") + " " + root_->path() +
                         FELLGARD_STATE_DIR + "\n"),
               std::string::npos);
-    Ran verify = Shell("cd " + Quoted(checked.path()) +
-                           " && MANPATH=" + Quoted(At(FELLGARD_MAN_FULL_DIR).string()) +
-                           " systemd-analyze verify" + names,
-                       scratch_->path());
-    EXPECT_EQ(verify.code, 0);
-    EXPECT_EQ(verify.out + verify.errors, "");
 }
 
 // The value of the unit's `key=` line ("" without one).
@@ -293,25 +242,6 @@ std::string UnitValue(const std::string& unit, const std::string& key) {
     while (std::getline(lines, line))
         if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
     return "";
-}
-
-// Reads `fd` until `until` has come or the other end closes; a generous limit keeps a
-// broken listener from hanging the test. A caller's terminal answers a cursor query.
-std::string ReadUntil(int fd, const std::string& until, bool answer_queries = false) {
-    std::string got;
-    char buffer[512];
-    while (got.find(until) == std::string::npos) {
-        struct pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, 20000) <= 0) break;
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        got.append(buffer, static_cast<size_t>(n));
-        if (answer_queries &&
-            std::string(buffer, static_cast<size_t>(n)).find("\x1b[6n") != std::string::npos) {
-            EXPECT_EQ(write(fd, "\x1b[1;1R", 6), 6);
-        }
-    }
-    return got;
 }
 
 // The listener's service runs its command line in the system's town: run as the unit
@@ -331,55 +261,18 @@ TEST_F(Installed, ListenerUnitsCommandTakesACallerIntoTheTown) {
     command = root_->path() + command;
     ASSERT_EQ(UnitValue(unit, "WorkingDirectory"), FELLGARD_STATE_DIR);
 
-    // The listener is ended on every way out of the test, its nodes with it.
-    struct Process {
-        pid_t pid = -1;
-        ~Process() {
-            if (pid <= 0) return;
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } listener;
-    int log[2];
-    ASSERT_EQ(pipe(log), 0);
-    listener.pid = fork();
-    if (listener.pid == 0) {
-        dup2(log[1], STDERR_FILENO);
-        close(log[0]);
-        setenv("FELLGARD_DELAY_SCALE", "0", 1);
-        if (chdir(town.path().c_str()) == 0)
-            execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
-        _exit(127);
-    }
-    close(log[1]);
-    const std::string listening = ReadUntil(log[0], ".\n");
-    const size_t at = listening.find("127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << listening;
-    EXPECT_NE(listening.find(" with " + nodes + " node(s)."), std::string::npos) << listening;
-
-    int caller = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(atoi(listening.c_str() + at + 10)));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const std::string logon = ReadUntil(caller, "Please enter your name: ", true);
-    EXPECT_NE(logon.find("Please enter your name: "), std::string::npos) << logon;
-    const char name[] = "Listena\r\n";
-    EXPECT_EQ(write(caller, name, sizeof name - 1), static_cast<ssize_t>(sizeof name - 1));
-    const std::string welcome = ReadUntil(caller, "<move along>", true);
-    EXPECT_NE(welcome.find("<move along>"), std::string::npos) << welcome;
-    close(caller);
-    const std::string ended = ReadUntil(log[0], "Node 1: ended");
-    EXPECT_NE(ended.find("Node 1: ended (exit code 0)."), std::string::npos) << ended;
-
-    kill(listener.pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(listener.pid, &status, 0), listener.pid);
-    listener.pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_NE(ReadUntil(log[0], "Listener stopped.").find("Listener stopped."), std::string::npos);
-    close(log[0]);
+    harness::ListenerProcess listener("cd " + Quoted(town.path()) + " && exec " + command);
+    ASSERT_NE(listener.port(), 0) << listener.log();
+    EXPECT_NE(listener.log().find(" with " + nodes + " node(s)."), std::string::npos)
+        << listener.log();
+    harness::TelnetCaller caller(listener.port());
+    ASSERT_TRUE(caller.wait_for("Please enter your name: "));
+    caller.type("Listena\r\n");
+    ASSERT_TRUE(caller.wait_for("<move along>"));
+    caller.hangup();
+    EXPECT_TRUE(listener.wait_for_log("Node 1: ended (exit code 0)."));
+    EXPECT_EQ(listener.stop(), 0) << listener.log();
+    EXPECT_TRUE(listener.wait_for_log("Listener stopped."));
 }
 
 }  // namespace

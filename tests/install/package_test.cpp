@@ -7,45 +7,31 @@
 // the package is a second whole build.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
 
 #include "tests/game/steps.h"
+#include "tests/harness/board_recipes.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
+#include "tests/harness/shell.h"
+#include "tests/install/units.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using harness::GameDir;
 
-struct Ran {
-    int code;
-    std::string out;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using harness::Ran;
+using harness::ReadFile;
+using harness::Shell;
 
 std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
-}
-
-// Runs a shell command line, its output and errors caught together.
-Ran Shell(const std::string& command) {
-    GameDir caught;
-    const std::string out = caught.file("out.txt");
-    int status = std::system((command + " </dev/null >" + Quoted(out) + " 2>&1").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out)};
+    return harness::ShellQuoted(text);
 }
 
 const char kTown[] = "/var/games/fellgard";
@@ -77,7 +63,7 @@ class Package : public testing::Test {
         control_ = std::make_unique<GameDir>();
         Ran unpacked = Shell("dpkg-deb -x " + Quoted(deb_) + " " + Quoted(root_->path()) +
                              " && dpkg-deb -e " + Quoted(deb_) + " " + Quoted(control_->path()));
-        ASSERT_EQ(unpacked.code, 0) << unpacked.out;
+        ASSERT_EQ(unpacked.code, 0) << unpacked.errors;
     }
     static void TearDownTestSuite() {
         root_.reset();
@@ -92,7 +78,7 @@ class Package : public testing::Test {
     static fs::path At(const std::string& installed) { return root_->path() + installed; }
     static std::string Field(const std::string& name) {
         Ran field = Shell("dpkg-deb -f " + Quoted(deb_) + " " + name);
-        EXPECT_EQ(field.code, 0) << field.out;
+        EXPECT_EQ(field.code, 0) << field.errors;
         return field.out;
     }
 
@@ -116,8 +102,8 @@ class Package : public testing::Test {
         stand_ins.write(script, text);
         Ran ran = Shell("PATH=" + Quoted(stand_ins.path()) + ":\"$PATH\" sh " +
                         Quoted(stand_ins.file(script)) + " " + arguments);
-        EXPECT_EQ(ran.code, 0) << script << " " << arguments << ":\n" << ran.out;
-        return {ran.code, stand_ins.exists("LOG") ? stand_ins.read("LOG") : ""};
+        EXPECT_EQ(ran.code, 0) << script << " " << arguments << ":\n" << ran.out << ran.errors;
+        return {ran.code, stand_ins.exists("LOG") ? stand_ins.read("LOG") : "", ran.errors};
     }
 
     static std::string deb_;
@@ -199,7 +185,7 @@ TEST_F(Package, InstallMakesTheTownACallerPlaysInto) {
 
     // The day's upkeep, as the timer's service runs it, before the caller comes.
     Ran upkeep = Shell(Quoted(At(kGames).string() + "/dmkupkeep") + " " + Quoted(town.path()));
-    EXPECT_EQ(upkeep.code, 0) << upkeep.out;
+    EXPECT_EQ(upkeep.code, 0) << upkeep.errors;
 
     town.write_door_sys();
     harness::Options options;
@@ -231,6 +217,58 @@ TEST_F(Package, OnlyAPurgeDeletesTheTown) {
     Maintainer("postrm", "purge", town);
     EXPECT_FALSE(fs::exists(town));
     EXPECT_TRUE(fs::exists(parent.file("MAINT.DAT")));
+}
+
+// The package's units, each checked by systemd-analyze in the scratch root.
+TEST_F(Package, SystemdUnitsVerify) {
+    if (Shell("command -v systemd-analyze").code != 0)
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    const std::string units =
+        fs::exists(At("/lib/systemd/system")) ? "/lib/systemd/system" : "/usr/lib/systemd/system";
+    GameDir checked;
+    Ran verify = VerifyUnits(root_->path(), units, {kGames, kTown}, "/usr/share/man", checked);
+    EXPECT_EQ(verify.code, 0);
+    EXPECT_EQ(verify.out + verify.errors, "");
+}
+
+// The installed setup pages with the installed programs: a town made with the installed
+// command (its upkeep run as the timer runs it), and a caller handed over as each board's
+// page says, whom the installed status command shows on line.
+class PackagedTown : public Package {
+   protected:
+    void SetUp() override {
+        Package::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The longer pages lie compressed, as Debian keeps documents; a sysop reads them so.
+        Ran pages = Shell("cp -r " + Quoted(At("/usr/share/doc/fellgard/boards").string()) + "/. " +
+                          Quoted(pages_.path()) + " && find " + Quoted(pages_.path()) +
+                          " -name '*.gz' -exec gzip -d {} +");
+        ASSERT_EQ(pages.code, 0) << pages.errors;
+        const std::string games = At(kGames).string();
+        Ran made = Shell(Quoted(games + "/fellgard-newtown") + " " + Quoted(town_.path()) + " && " +
+                         Quoted(games + "/dmkupkeep") + " " + Quoted(town_.path()));
+        ASSERT_EQ(made.code, 0) << made.errors;
+        setup_ = {pages_.path(), games + "/dmk2", games + "/dmkstatus"};
+    }
+
+    GameDir pages_, town_;
+    harness::BoardSetup setup_;
+};
+
+class PackagedBoardPage : public PackagedTown,
+                          public testing::WithParamInterface<harness::Recipe> {};
+
+TEST_P(PackagedBoardPage, PlaysACallerIntoATownTheInstalledCommandMade) {
+    harness::PlayRecipe(setup_, GetParam(), town_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recipes, PackagedBoardPage, testing::ValuesIn(harness::kBoardRecipes),
+                         [](const testing::TestParamInfo<harness::Recipe>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PackagedTown, ListenerRecipePlaysACallerIntoATownTheInstalledCommandMade) {
+    harness::PlayListenerRecipe(setup_, town_);
 }
 
 }  // namespace
