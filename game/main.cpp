@@ -372,6 +372,8 @@ int main(int argc, char** argv) {
         fputs(kUsage, stdout);
         return 0;
     }
+    // The door and its listener play in the current directory, the town.
+    ShareNewFilesWithTownGroup("");
     if (argc >= 2 && strcmp(argv[1], "--listen") == 0) return Listen(argc, argv);
     CheckSwitches(argc, argv);
     return GameMain(argc, argv);

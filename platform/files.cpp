@@ -62,3 +62,10 @@ bool ReadTextFile(const std::string& path, std::string& text) {
     fclose(f);
     return true;
 }
+
+void ShareNewFilesWithTownGroup(const std::string& dir) {
+    struct stat st;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !(st.st_mode & S_ISGID)) return;
+    mode_t mask = umask(0);
+    umask(mask & ~S_IRWXG);
+}

@@ -13,3 +13,9 @@ std::string FindPathNoCase(const std::string& path);
 // Reads a text file as text: carriage returns are dropped and a Ctrl-Z ends the file.
 // Returns false when the file cannot be opened.
 bool ReadTextFile(const std::string& path, std::string& text);
+
+// In a game directory shared by a group (its set-group-ID bit set, as the package makes
+// the system's town), the files and folders this program makes must stay writable by the
+// group, so that the users of every node in it can go on writing them: the group's bits
+// are taken out of the umask. Elsewhere the umask stays as the user set it.
+void ShareNewFilesWithTownGroup(const std::string& dir);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/game/steps.h"
+#include "tests/harness/board_recipes.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/listener.h"
 #include "tests/harness/session.h"
@@ -196,19 +197,47 @@ TEST_F(Installed, NewTownKeepsTheSysopsFilesAndConfiguresForHisBoard) {
 }
 
 // In a directory shared by the game's group (set-group-ID, as the package makes the
-// system's town), the town's files are writable by the group, so every node's user can
-// play in it.
-TEST_F(Installed, NewTownInAGroupsDirectoryLeavesFilesTheGroupCanWrite) {
-    GameDir shared;
-    ASSERT_EQ(chmod(shared.path().c_str(), 02775), 0);
-    Ran made =
-        Shell("umask 022 && " + Quoted(Program("fellgard-newtown")) + " " + Quoted(shared.path()));
-    ASSERT_EQ(made.code, 0) << made.errors;
-    for (const char* name : {"ENEMY.LST", "PEOPLE.DAT", "HAPPEN.DAT", "DOOR.CFG"}) {
-        SCOPED_TRACE(name);
-        struct stat st {};
-        ASSERT_EQ(stat(shared.file(name).c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0060, 0060u);
+// system's town), the town's files stay writable by the group whatever the umask of the
+// user who makes or plays it, so every node's user can play in it: those the new-town
+// command copies, and those the upkeep and the door make later. Elsewhere the user's
+// umask is kept.
+TEST_F(Installed, ATownInAGroupsDirectoryStaysWritableByTheGroup) {
+    struct Umask {
+        mode_t before = umask(022);
+        ~Umask() { umask(before); }
+    } strict;
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared by the group" : "a user's own");
+        GameDir dir;
+        if (shared) {
+            ASSERT_EQ(chmod(dir.path().c_str(), 02775), 0);
+        }
+        Ran made = NewTown(Quoted(dir.path()));
+        ASSERT_EQ(made.code, 0) << made.errors;
+        dir.remove("MAINT.DAT");
+        ASSERT_EQ(Shell(Quoted(Program("dmkupkeep")) + " " + Quoted(dir.path())).code, 0);
+        dir.write_door_sys();
+        harness::Options options;
+        options.program = Program("dmk2");
+        options.args = {"DOOR.CFG"};
+        {
+            harness::Session door(dir, options);
+            ASSERT_NO_FATAL_FAILURE(harness::EnterAsNewWarrior(door, "Umbra\r"));
+            door.hangup();
+            EXPECT_EQ(door.wait_exit(), 0) << door.describe();
+        }
+        ASSERT_TRUE(dir.exists("HMOVE.DAT"));  // made by the door
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".") || name == "DOOR.SYS") continue;  // not the game's
+            SCOPED_TRACE(name);
+            const fs::perms group = entry.status().permissions() & fs::perms::group_write;
+            if (shared) {
+                EXPECT_EQ(group, fs::perms::group_write);
+            } else if (name == "HMOVE.DAT") {
+                EXPECT_EQ(group, fs::perms::none);
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/store/records.h"
 #include "game/store/roster.h"
 #include "game/store/share.h"
+#include "platform/files.h"
 #include "tools/usage.h"
 
 namespace {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     usage::AnswerHelp(argc, argv, kUsage);
     if (argc > 1) usage::Refuse(kUsage);
     share_hooks.notice = Quiet;
+    ShareNewFilesWithTownGroup("");
     EmptyTextFiles();
     return WriteRoster();
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/files.h"
 #include "tools/listedit/console.h"
 #include "tools/listedit/csv.h"
 #include "tools/listedit/listfile.h"
@@ -39,6 +40,7 @@ void SaveAndShow(Editor& editor, int n, const Record& record) {
 template <typename Editor>
 int EditorMain(int argc, char** argv, const char* program, Editor& editor,
                std::span<const CsvField> fields, const std::string& first) {
+    ShareNewFilesWithTownGroup("");
     if (argc > 1) return CsvCommand(argc, argv, program, {&editor.file, 1}, fields);
     return RunOnScreen(editor, first);
 }

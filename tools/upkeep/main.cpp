@@ -15,6 +15,7 @@
 #include "game/store/share.h"
 #include "game/store/upkeep.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "tools/usage.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "dmkupkeep: %s: %s\n", argv[1], strerror(errno));
         return 3;
     }
+    ShareNewFilesWithTownGroup("");
     LogDoing("upkeep timer");
     if (!ShareExists(ROSTER_FILE)) {
         fprintf(stderr, "dmkupkeep: no %s in %s: run dmkinit first\n", ROSTER_FILE, argv[1]);
