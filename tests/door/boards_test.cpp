@@ -50,6 +50,7 @@ TEST(BoardPages, LoginRecipeGivesEachCallerANodeOfHisOwn) {
     auto log_on = [&](Session& door, const char* name) {
         ASSERT_TRUE(door.wait_for("Please enter your name:")) << door.describe();
         door.type(std::string(name) + "\r");
+        harness::MoveAlong(door);
     };
     Session first(dir, options);
     ASSERT_NO_FATAL_FAILURE(log_on(first, "Ann Lee"));

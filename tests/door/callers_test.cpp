@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/board_recipes.h"
 #include "tests/harness/gamedir.h"
 #include "tests/harness/session.h"
 
@@ -32,22 +33,6 @@ bool Sent(const Session& door, const std::string& bytes) {
     return door.raw().find(bytes) != std::string::npos;
 }
 
-// From the welcome menu into the town as a new warrior named by `typed`, through the
-// naming and the news, up to the town's prompt.
-void EnterAsNewWarrior(Session& door, const char* typed) {
-    ASSERT_TRUE(door.wait_for("[Q]uit back to BBS.")) << door.describe();
-    door.type("E");
-    ASSERT_TRUE(door.wait_for("What would you like to be called ->")) << door.describe();
-    door.type(typed);
-    ASSERT_TRUE(door.wait_for("You want to be known as")) << door.describe();
-    door.type("Y");
-    for (const char* text : {"Good hunting.", "Fellgard happenings"}) {
-        ASSERT_TRUE(door.wait_for(text)) << door.describe();
-        door.type(" ");
-    }
-    ASSERT_TRUE(door.wait_for("Your command")) << door.describe();
-}
-
 // A board names its BBSDEV.DRP in the environment and the configuration says nothing of
 // it (its type's DOOR.SYS is not even there). The file declares an ANSI terminal without
 // RIP, so the door asks nothing: this terminal would never answer a cursor query, as a web
@@ -65,7 +50,7 @@ TEST(Bbsdev, DeclaredTerminalPlaysWithoutADetectionQuery) {
     Session door(dir, options);
     ASSERT_TRUE(door.wait_for("<move along>")) << door.describe();
     door.type(" ");
-    ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(door, "Ada\r"));
+    ASSERT_NO_FATAL_FAILURE(harness::EnterAsNewWarrior(door, "Ada\r"));
     EXPECT_FALSE(Sent(door, "\x1b[6n"));
     EXPECT_FALSE(Sent(door, "\x1b[!"));
     door.hangup();
@@ -160,7 +145,8 @@ TEST(Utf8, AccentedNameIsStoredInCp437) {
         ASSERT_TRUE(door.wait_for("<move along>")) << door.describe();
         screens[utf8] = door.screen().text();
         door.type(" ");
-        ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(door, utf8 ? "Ren\xC3\xA9\r" : "Ren\x82\r"));
+        ASSERT_NO_FATAL_FAILURE(
+            harness::EnterAsNewWarrior(door, utf8 ? "Ren\xC3\xA9\r" : "Ren\x82\r"));
         screens[utf8] += "\n--\n" + door.screen().text();
         door.hangup();
         EXPECT_EQ(door.wait_exit(), 0) << door.describe();

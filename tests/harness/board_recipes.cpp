@@ -94,9 +94,12 @@ std::string PrepareRecipe(const BoardSetup& setup, const std::string& page, cons
     return command;
 }
 
-void EnterAsNewWarrior(Session& door, const char* typed) {
+void MoveAlong(Session& door) {
     ASSERT_TRUE(door.wait_for("<move along>")) << door.describe();
     door.type(" ");
+}
+
+void EnterAsNewWarrior(Session& door, const char* typed) {
     ASSERT_TRUE(door.wait_for("[Q]uit back to BBS.")) << door.describe();
     door.type("E");
     ASSERT_TRUE(door.wait_for("What would you like to be called ->")) << door.describe();
@@ -135,6 +138,7 @@ void PlayRecipe(const BoardSetup& setup, const Recipe& recipe, const GameDir& di
         ASSERT_TRUE(door.wait_for("Please enter your name:")) << door.describe();
         door.type("Ann Lee\r");
     }
+    ASSERT_NO_FATAL_FAILURE(MoveAlong(door));
     ASSERT_NO_FATAL_FAILURE(EnterAsNewWarrior(door, "Annwyn\r"));
     // The page's character set reached the caller: the screens' boxes in UTF-8 for a
     // terminal that reads it, byte for byte for one that reads code page 437.

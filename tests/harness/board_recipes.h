@@ -53,7 +53,10 @@ std::string PrepareRecipe(const BoardSetup& setup, const std::string& page, cons
                           const GameDir& dir,
                           std::vector<std::pair<std::string, std::string>>& env);
 
-// From the welcome menu into the town as a new warrior, up to the town's prompt.
+// Past the title to the welcome menu.
+void MoveAlong(Session& door);
+// From the welcome menu into the town as a new warrior named by `typed`, through the
+// naming and the news, up to the town's prompt.
 void EnterAsNewWarrior(Session& door, const char* typed);
 
 // The town as `dmkstatus --json` shows it.

@@ -222,6 +222,7 @@ TEST_F(Installed, ATownInAGroupsDirectoryStaysWritableByTheGroup) {
         options.args = {"DOOR.CFG"};
         {
             harness::Session door(dir, options);
+            ASSERT_NO_FATAL_FAILURE(harness::MoveAlong(door));
             ASSERT_NO_FATAL_FAILURE(harness::EnterAsNewWarrior(door, "Umbra\r"));
             door.hangup();
             EXPECT_EQ(door.wait_exit(), 0) << door.describe();
