@@ -48,8 +48,7 @@ TEST(Bbsdev, DeclaredTerminalPlaysWithoutADetectionQuery) {
     options.ansi = false;
     options.skip_unanswered_queries = false;
     Session door(dir, options);
-    ASSERT_TRUE(door.wait_for("<move along>")) << door.describe();
-    door.type(" ");
+    ASSERT_NO_FATAL_FAILURE(harness::MoveAlong(door));
     ASSERT_NO_FATAL_FAILURE(harness::EnterAsNewWarrior(door, "Ada\r"));
     EXPECT_FALSE(Sent(door, "\x1b[6n"));
     EXPECT_FALSE(Sent(door, "\x1b[!"));

@@ -214,7 +214,7 @@ TEST_F(Installed, ATownInAGroupsDirectoryStaysWritableByTheGroup) {
         }
         Ran made = NewTown(Quoted(dir.path()));
         ASSERT_EQ(made.code, 0) << made.errors;
-        dir.remove("MAINT.DAT");
+        dir.remove("MAINT.DAT");  // the test's own: the upkeep makes its file itself
         ASSERT_EQ(Shell(Quoted(Program("dmkupkeep")) + " " + Quoted(dir.path())).code, 0);
         dir.write_door_sys();
         harness::Options options;
