@@ -97,8 +97,7 @@ void ShowDisplayFile(const char* name) {
 // ---- The day ----
 
 bool PlayedToday(const play& record, const struct tm& today) {
-    return record.month == today.tm_mon + 1 && record.day == today.tm_mday &&
-           record.year == today.tm_year + 1900;
+    return ClockIsDate(today, record.month, record.day, record.year);
 }
 
 void AnnounceMail() {

@@ -51,6 +51,10 @@ struct tm ClockLocalTime() {
     return out;
 }
 
+bool ClockIsDate(const struct tm& day, int month, int mday, int year) {
+    return month == day.tm_mon + 1 && mday == day.tm_mday && year == day.tm_year + 1900;
+}
+
 int ClockSecondsOfDay() {
     struct tm t = ClockLocalTime();
     return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;

@@ -12,6 +12,9 @@
 int64_t ClockNowMs();
 // The local time of day of ClockNowMs().
 struct tm ClockLocalTime();
+// True when the date given as the game's records keep it (month 1-12, day of the month,
+// year in full) is the day of `day`.
+bool ClockIsDate(const struct tm& day, int month, int mday, int year);
 // Seconds since midnight of the (moved) clock.
 int ClockSecondsOfDay();
 // Reads pending lines of the clock pipe; returns true when the clock moved.

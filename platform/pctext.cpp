@@ -159,6 +159,32 @@ std::string ShownField(const char* field, size_t width) {
     return PlainText(std::string(field, length));
 }
 
+std::string WithoutColours(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            plain.push_back(text[i]);
+            continue;
+        }
+        size_t end = text.find('m', i);
+        if (end == std::string::npos) break;
+        i = end;
+    }
+    return plain;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string ColouredText(const std::string& text) {
     std::string shown;
     for (size_t at = 0; at < text.size();) {

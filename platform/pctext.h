@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The glyph of each CP437 byte as Unicode: the PC's pictures for 1-31 and 127, accented
 // letters, Greek, and the line and block characters that door screens are drawn with.
@@ -54,6 +55,10 @@ std::string PlainText(const std::string& text);
 // The same for text that is shown with its colours (the news, the tavern's talk): line
 // feeds and colour sequences ("\e[...m") stay; any other escape sequence is left out whole.
 std::string ColouredText(const std::string& text);
+// Coloured text as ColouredText leaves it, without its colour sequences.
+std::string WithoutColours(const std::string& text);
+// The text's lines, without their line feeds; a last line without one counts too.
+std::vector<std::string> TextLines(const std::string& text);
 // A text field of a record as it may be shown: at most `width` - 1 characters, ending at
 // the first NUL, made plain, so that a name typed by one caller cannot move another
 // caller's cursor or change his colours.

@@ -33,8 +33,6 @@ namespace child {
 pid_t Spawn(const ChildStart& start, const char* pty_slave);
 // A descriptor that becomes readable when the process ends (pidfd), or -1.
 int WatchExit(pid_t pid);
-// Why a wait ended.
-enum class Waited { EXITED, STOP };
 // Stops the program's process group: asked to end first, killed when it does not within
 // a few seconds. Reaps it.
 void Stop(pid_t pid, int exit_fd);

@@ -118,9 +118,7 @@ void Arrive(const transfer& papers) {
     TransferInto(DMK, papers);
     // Papers written today come from a day he has already begun elsewhere: he goes on
     // with that day here, as one played today, instead of being given a new one.
-    struct tm today = ClockLocalTime();
-    if (papers.month == today.tm_mon + 1 && papers.day == today.tm_mday &&
-        papers.year == today.tm_year + 1900) {
+    if (ClockIsDate(ClockLocalTime(), papers.month, papers.day, papers.year)) {
         DMK.month = papers.month;
         DMK.day = papers.day;
         DMK.year = papers.year;

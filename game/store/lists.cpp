@@ -6,6 +6,7 @@
 
 #include "game/store/share.h"
 #include "platform/files.h"
+#include "platform/pctext.h"
 
 namespace {
 
@@ -113,15 +114,7 @@ std::vector<std::string> ListLines(const char* name) {
     SharedFile file = ShareOpen(path, OPEN_READ, SHARE_DENYWRITE);
     std::string text;
     if (!ShareReadText(file, text)) ShareFail(path);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    return TextLines(text);
 }
 
 std::vector<std::string> ShipsFrom(const std::string& text) {

@@ -9,21 +9,6 @@ namespace {
 // The line that begins each entry.
 constexpr const char* kEntryMark = "+==+";
 
-// The text without its colour sequences, the only sequences safe news keep.
-std::string WithoutColours(const std::string& text) {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\x1b') {
-            plain.push_back(text[i]);
-            continue;
-        }
-        size_t end = text.find('m', i);
-        if (end == std::string::npos) break;
-        i = end;
-    }
-    return plain;
-}
-
 void AddEntry(std::vector<std::string>& entries, std::string entry) {
     while (!entry.empty() && (entry.back() == '\n' || entry.back() == ' ')) entry.pop_back();
     if (!entry.empty()) entries.push_back(entry);
@@ -66,13 +51,7 @@ std::string NewsRead() {
 std::vector<std::string> NewsEntries(const std::string& news) {
     std::vector<std::string> entries;
     std::string entry;
-    std::string text = WithoutColours(news);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& line : TextLines(WithoutColours(news))) {
         if (line == kEntryMark) {
             AddEntry(entries, entry);
             entry.clear();

@@ -29,18 +29,16 @@ using harness::GameDir;
 using harness::Ran;
 using harness::ReadFile;
 using harness::Shell;
-
-std::string Quoted(const std::string& text) {
-    return harness::ShellQuoted(text);
-}
+using harness::ShellQuoted;
 
 class Installed : public testing::Test {
    protected:
     static void SetUpTestSuite() {
         root_ = std::make_unique<GameDir>();
         fs::remove(root_->file("MAINT.DAT"));
-        Ran install = Shell("DESTDIR=" + Quoted(root_->path()) + " " + Quoted(CMAKE_COMMAND) +
-                            " --install " + Quoted(FELLGARD_BUILD_DIR));
+        Ran install =
+            Shell("DESTDIR=" + ShellQuoted(root_->path()) + " " + ShellQuoted(CMAKE_COMMAND) +
+                  " --install " + ShellQuoted(FELLGARD_BUILD_DIR));
         ASSERT_EQ(install.code, 0) << install.out << install.errors;
     }
     static void TearDownTestSuite() { root_.reset(); }
@@ -51,7 +49,7 @@ class Installed : public testing::Test {
         return At(std::string(FELLGARD_GAMES_FULL_DIR) + "/" + name).string();
     }
     static Ran NewTown(const std::string& arguments) {
-        return Shell(Quoted(Program("fellgard-newtown")) + " " + arguments);
+        return Shell(ShellQuoted(Program("fellgard-newtown")) + " " + arguments);
     }
 
     static std::unique_ptr<GameDir> root_;
@@ -106,7 +104,7 @@ TEST_F(Installed, LaysTheGameOutAsDebianKeepsGames) {
 // command wrote.
 TEST_F(Installed, NewTownMakesATownACallerPlaysInto) {
     GameDir dir;
-    Ran made = NewTown(Quoted(dir.path()));
+    Ran made = NewTown(ShellQuoted(dir.path()));
     ASSERT_EQ(made.code, 0) << made.errors;
     EXPECT_EQ(made.errors, "");
     EXPECT_NE(made.out.find("cd " + dir.path() + " && dmk2 DOOR.CFG LOCAL"), std::string::npos)
@@ -118,7 +116,7 @@ TEST_F(Installed, NewTownMakesATownACallerPlaysInto) {
     EXPECT_EQ(dir.read("PEOPLE.DAT").size(), 5 * sizeof(play));
     EXPECT_EQ(dir.read("DOOR.CFG"), "GAP\n" + dir.path() + "\nFellgard\nSysop\n0\n");
 
-    Ran upkeep = Shell(Quoted(Program("dmkupkeep")) + " " + Quoted(dir.path()));
+    Ran upkeep = Shell(ShellQuoted(Program("dmkupkeep")) + " " + ShellQuoted(dir.path()));
     EXPECT_EQ(upkeep.code, 0) << upkeep.errors;
     EXPECT_EQ(upkeep.out.substr(0, std::strlen(UPKEEP_SHOWN)), UPKEEP_SHOWN);
 
@@ -149,7 +147,7 @@ TEST_F(Installed, NewTownLeavesATownThatIsThereAlone) {
         GameDir dir;
         dir.write(roster, "the town of before");
         const std::set<std::string> before = Names(dir.path());
-        Ran refused = NewTown(Quoted(dir.path()) + " --sysop=Someone");
+        Ran refused = NewTown(ShellQuoted(dir.path()) + " --sysop=Someone");
         EXPECT_EQ(refused.code, 4);
         EXPECT_EQ(refused.out, "");
         EXPECT_EQ(refused.errors, "fellgard-newtown: " + dir.file(roster) +
@@ -165,7 +163,7 @@ TEST_F(Installed, NewTownKeepsTheSysopsFilesAndConfiguresForHisBoard) {
     GameDir prepared;
     prepared.write("enemy.lst", "the sysop's monsters");
     prepared.write("door.cfg", "DOOR32\n/bbs/node1\nHis Board\nHim\n0\n");
-    Ran made = NewTown(Quoted(prepared.path()));
+    Ran made = NewTown(ShellQuoted(prepared.path()));
     ASSERT_EQ(made.code, 0) << made.errors;
     EXPECT_EQ(prepared.read("enemy.lst"), "the sysop's monsters");
     EXPECT_FALSE(prepared.exists("ENEMY.LST"));
@@ -179,15 +177,15 @@ TEST_F(Installed, NewTownKeepsTheSysopsFilesAndConfiguresForHisBoard) {
     GameDir fresh;
     const std::string town = fresh.file("town");
     made = NewTown("--type=door32 --drop-dir=/bbs/temp1 '--bbs=The Lantern' '--sysop=Ann Ode' " +
-                   Quoted(town));
+                   ShellQuoted(town));
     ASSERT_EQ(made.code, 0) << made.errors;
     EXPECT_EQ(fresh.read("town/DOOR.CFG"), "DOOR32\n/bbs/temp1\nThe Lantern\nAnn Ode\n0\n");
 
     // A configuration the door could not read is a wrong command, and nothing is made.
-    const std::string other = Quoted(fresh.file("other"));
+    const std::string other = ShellQuoted(fresh.file("other"));
     for (const std::string& wrong :
          {"--type=FIDO " + other, "--sysop= " + other, "'--bbs=two\nlines' " + other,
-          "--frobnicate " + other, other + " " + Quoted(town), std::string()}) {
+          "--frobnicate " + other, other + " " + ShellQuoted(town), std::string()}) {
         SCOPED_TRACE(wrong);
         Ran refused = NewTown(wrong);
         EXPECT_EQ(refused.code, 2);
@@ -212,10 +210,10 @@ TEST_F(Installed, ATownInAGroupsDirectoryStaysWritableByTheGroup) {
         if (shared) {
             ASSERT_EQ(chmod(dir.path().c_str(), 02775), 0);
         }
-        Ran made = NewTown(Quoted(dir.path()));
+        Ran made = NewTown(ShellQuoted(dir.path()));
         ASSERT_EQ(made.code, 0) << made.errors;
         dir.remove("MAINT.DAT");  // the test's own: the upkeep makes its file itself
-        ASSERT_EQ(Shell(Quoted(Program("dmkupkeep")) + " " + Quoted(dir.path())).code, 0);
+        ASSERT_EQ(Shell(ShellQuoted(Program("dmkupkeep")) + " " + ShellQuoted(dir.path())).code, 0);
         dir.write_door_sys();
         harness::Options options;
         options.program = Program("dmk2");
@@ -279,7 +277,7 @@ std::string UnitValue(const std::string& unit, const std::string& key) {
 // command made, it takes a caller into the game and lets him go, and stops cleanly.
 TEST_F(Installed, ListenerUnitsCommandTakesACallerIntoTheTown) {
     GameDir town;
-    ASSERT_EQ(NewTown(Quoted(town.path())).code, 0);
+    ASSERT_EQ(NewTown(ShellQuoted(town.path())).code, 0);
     const std::string unit = ReadFile(At(FELLGARD_UNIT_FULL_DIR "/fellgard-listener.service"));
     std::string command = UnitValue(unit, "ExecStart");
     const std::string environment = UnitValue(unit, "Environment");
@@ -291,7 +289,7 @@ TEST_F(Installed, ListenerUnitsCommandTakesACallerIntoTheTown) {
     command = root_->path() + command;
     ASSERT_EQ(UnitValue(unit, "WorkingDirectory"), FELLGARD_STATE_DIR);
 
-    harness::ListenerProcess listener("cd " + Quoted(town.path()) + " && exec " + command);
+    harness::ListenerProcess listener("cd " + ShellQuoted(town.path()) + " && exec " + command);
     ASSERT_NE(listener.port(), 0) << listener.log();
     EXPECT_NE(listener.log().find(" with " + nodes + " node(s)."), std::string::npos)
         << listener.log();

@@ -2,7 +2,6 @@
 // it, and names every switch its program's --help lists, so a switch added to a program
 // and not to its page fails here.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,35 +11,20 @@
 #include <set>
 #include <string>
 
+#include "tests/harness/shell.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kPages = fs::path(FELLGARD_SOURCE_DIR) / "docs" / "man";
 
-struct Output {
-    int code;
-    std::string text;  // standard output and standard error together
-};
-
-Output Capture(const std::string& command) {
-    Output output{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.text.append(buffer, got);
-    int status = pclose(pipe);
-    output.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
-}
+using harness::Ran;
+using harness::Shell;
+using harness::ShellQuoted;
 
 bool Have(const char* program) {
-    return Capture(std::string("command -v ") + program).code == 0;
-}
-
-std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    return Shell(std::string("command -v ") + program).code == 0;
 }
 
 std::set<fs::path> Pages() {
@@ -56,21 +40,21 @@ TEST(ManualPages, FormatWithoutAWarning) {
     ASSERT_FALSE(Pages().empty());
     for (const fs::path& page : Pages()) {
         SCOPED_TRACE(page.filename().string());
-        Output groff = Capture("groff -man -ww -z " + Quoted(page));
+        Ran groff = Shell("groff -man -ww -z " + ShellQuoted(page));
         EXPECT_EQ(groff.code, 0);
-        EXPECT_EQ(groff.text, "");
+        EXPECT_EQ(groff.out + groff.errors, "");
         // How Debian's package checks format a page, and read its NAME line for whatis.
         if (man) {
-            Output formatted =
-                Capture("man --warnings -E UTF-8 -l -Tutf8 -Z " + Quoted(page) + " >/dev/null");
+            Ran formatted =
+                Shell("man --warnings -E UTF-8 -l -Tutf8 -Z " + ShellQuoted(page) + " >/dev/null");
             EXPECT_EQ(formatted.code, 0);
-            EXPECT_EQ(formatted.text, "");
+            EXPECT_EQ(formatted.errors, "");
         }
         if (lexgrog) {
-            Output whatis = Capture("lexgrog " + Quoted(page));
-            EXPECT_EQ(whatis.code, 0) << whatis.text;
+            Ran whatis = Shell("lexgrog " + ShellQuoted(page));
+            EXPECT_EQ(whatis.code, 0) << whatis.out;
             const std::string name = page.stem().string() + " - ";
-            EXPECT_NE(whatis.text.find(name), std::string::npos) << whatis.text;
+            EXPECT_NE(whatis.out.find(name), std::string::npos) << whatis.out;
         }
     }
 }
@@ -101,10 +85,10 @@ TEST(ManualPages, NameEverySwitchTheProgramsHelpLists) {
         ASSERT_FALSE(page.empty());
         // The page as it reads: roff writes a hyphen of a switch as "\-".
         page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
-        Output help = Capture(std::string(FELLGARD_BUILD_DIR) + "/" + program.path + " --help");
-        ASSERT_EQ(help.code, 0) << help.text;
+        Ran help = Shell(std::string(FELLGARD_BUILD_DIR) + "/" + program.path + " --help");
+        ASSERT_EQ(help.code, 0) << help.out;
         std::set<std::string> switches = {"--help"};  // which every program answers
-        for (std::sregex_iterator it(help.text.begin(), help.text.end(), switch_pattern), end;
+        for (std::sregex_iterator it(help.out.begin(), help.out.end(), switch_pattern), end;
              it != end; ++it)
             switches.insert(it->str());
         for (const std::string& name : switches) {

@@ -29,10 +29,7 @@ using harness::GameDir;
 using harness::Ran;
 using harness::ReadFile;
 using harness::Shell;
-
-std::string Quoted(const std::string& text) {
-    return harness::ShellQuoted(text);
-}
+using harness::ShellQuoted;
 
 const char kTown[] = "/var/games/fellgard";
 const char kGames[] = "/usr/games";
@@ -61,8 +58,9 @@ class Package : public testing::Test {
         root_ = std::make_unique<GameDir>();
         fs::remove(root_->file("MAINT.DAT"));
         control_ = std::make_unique<GameDir>();
-        Ran unpacked = Shell("dpkg-deb -x " + Quoted(deb_) + " " + Quoted(root_->path()) +
-                             " && dpkg-deb -e " + Quoted(deb_) + " " + Quoted(control_->path()));
+        Ran unpacked =
+            Shell("dpkg-deb -x " + ShellQuoted(deb_) + " " + ShellQuoted(root_->path()) +
+                  " && dpkg-deb -e " + ShellQuoted(deb_) + " " + ShellQuoted(control_->path()));
         ASSERT_EQ(unpacked.code, 0) << unpacked.errors;
     }
     static void TearDownTestSuite() {
@@ -77,7 +75,7 @@ class Package : public testing::Test {
 
     static fs::path At(const std::string& installed) { return root_->path() + installed; }
     static std::string Field(const std::string& name) {
-        Ran field = Shell("dpkg-deb -f " + Quoted(deb_) + " " + name);
+        Ran field = Shell("dpkg-deb -f " + ShellQuoted(deb_) + " " + name);
         EXPECT_EQ(field.code, 0) << field.errors;
         return field.out;
     }
@@ -100,8 +98,8 @@ class Package : public testing::Test {
         text = std::regex_replace(text, std::regex(std::string("([= \"'])") + kGames + "/"),
                                   "$1" + At(kGames).string() + "/");
         stand_ins.write(script, text);
-        Ran ran = Shell("PATH=" + Quoted(stand_ins.path()) + ":\"$PATH\" sh " +
-                        Quoted(stand_ins.file(script)) + " " + arguments);
+        Ran ran = Shell("PATH=" + ShellQuoted(stand_ins.path()) + ":\"$PATH\" sh " +
+                        ShellQuoted(stand_ins.file(script)) + " " + arguments);
         EXPECT_EQ(ran.code, 0) << script << " " << arguments << ":\n" << ran.out << ran.errors;
         return {ran.code, stand_ins.exists("LOG") ? stand_ins.read("LOG") : "", ran.errors};
     }
@@ -184,7 +182,8 @@ TEST_F(Package, InstallMakesTheTownACallerPlaysInto) {
     town.write("PEOPLE.DAT", town.read("PEOPLE.DAT").substr(0, 5 * sizeof(play)));
 
     // The day's upkeep, as the timer's service runs it, before the caller comes.
-    Ran upkeep = Shell(Quoted(At(kGames).string() + "/dmkupkeep") + " " + Quoted(town.path()));
+    Ran upkeep =
+        Shell(ShellQuoted(At(kGames).string() + "/dmkupkeep") + " " + ShellQuoted(town.path()));
     EXPECT_EQ(upkeep.code, 0) << upkeep.errors;
 
     town.write_door_sys();
@@ -240,13 +239,14 @@ class PackagedTown : public Package {
         Package::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The longer pages lie compressed, as Debian keeps documents; a sysop reads them so.
-        Ran pages = Shell("cp -r " + Quoted(At("/usr/share/doc/fellgard/boards").string()) + "/. " +
-                          Quoted(pages_.path()) + " && find " + Quoted(pages_.path()) +
-                          " -name '*.gz' -exec gzip -d {} +");
+        Ran pages = Shell("cp -r " + ShellQuoted(At("/usr/share/doc/fellgard/boards").string()) +
+                          "/. " + ShellQuoted(pages_.path()) + " && find " +
+                          ShellQuoted(pages_.path()) + " -name '*.gz' -exec gzip -d {} +");
         ASSERT_EQ(pages.code, 0) << pages.errors;
         const std::string games = At(kGames).string();
-        Ran made = Shell(Quoted(games + "/fellgard-newtown") + " " + Quoted(town_.path()) + " && " +
-                         Quoted(games + "/dmkupkeep") + " " + Quoted(town_.path()));
+        Ran made =
+            Shell(ShellQuoted(games + "/fellgard-newtown") + " " + ShellQuoted(town_.path()) +
+                  " && " + ShellQuoted(games + "/dmkupkeep") + " " + ShellQuoted(town_.path()));
         ASSERT_EQ(made.code, 0) << made.errors;
         setup_ = {pages_.path(), games + "/dmk2", games + "/dmkstatus"};
     }

@@ -19,32 +19,14 @@
 
 #include "game/store/news.h"
 #include "tests/game/steps.h"
+#include "tests/harness/shell.h"
 #include "tests/tools/json_check.h"
 
 namespace {
 
-struct StatusRun {
-    int code;
-    std::string out, errors;
-};
-
-// Runs dmkstatus with `arguments`; its output goes to files outside the town, of this
-// test process alone (the tests run side by side).
-StatusRun RunStatus(const std::string& arguments) {
-    std::string out_file = std::filesystem::temp_directory_path() /
-                           ("dmkstatus-test-" + std::to_string(getpid()) + ".out");
-    std::string errors_file = out_file + ".errors";
-    std::string command = FELLGARD_BUILD_DIR "/tools/status/dmkstatus " + arguments + " >'" +
-                          out_file + "' 2>'" + errors_file + "' </dev/null";
-    int status = std::system(command.c_str());
-    auto take = [](const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        std::filesystem::remove(name);
-        return text;
-    };
-    std::string out = take(out_file);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, take(errors_file)};
+// Runs dmkstatus with `arguments`; its output goes to files outside the town.
+harness::Ran RunStatus(const std::string& arguments) {
+    return harness::Shell(FELLGARD_BUILD_DIR "/tools/status/dmkstatus " + arguments);
 }
 
 // Every file of the directory with its size and modification time, to see that nothing
@@ -130,7 +112,7 @@ TEST(Status, JsonShowsTheLivingNodesTheRankingAndTheNewsAndChangesNothing) {
     ASSERT_GE(town.brakka, 0);
     ASSERT_GE(town.bramwell, 0);
     auto before = Snapshot(town.dir.path());
-    StatusRun run = RunStatus("--json '" + town.dir.path() + "'");
+    harness::Ran run = RunStatus("--json '" + town.dir.path() + "'");
     ASSERT_EQ(run.code, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(Snapshot(town.dir.path()), before) << "the town was changed";
@@ -189,7 +171,7 @@ TEST(Status, TheBulletinsLinesPlainAndInColour) {
     StatusTown town;
     close(town.brakka);
     town.brakka = HoldPresence(town.dir.file("0.MUL"), "Brakka\n3\n", 0);
-    StatusRun plain = RunStatus("'" + town.dir.path() + "'");  // --plain is the default
+    harness::Ran plain = RunStatus("'" + town.dir.path() + "'");  // --plain is the default
     ASSERT_EQ(plain.code, 0) << plain.errors;
     EXPECT_EQ(plain.out.back(), '\n');
     // DOS text: every line ends in CR LF.
@@ -234,7 +216,7 @@ TEST(Status, TheBulletinsLinesPlainAndInColour) {
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected) << plain.out;
 
     // The coloured bulletin is the same text with the game's colours.
-    StatusRun ansi = RunStatus("--ansi '" + town.dir.path() + "'");
+    harness::Ran ansi = RunStatus("--ansi '" + town.dir.path() + "'");
     ASSERT_EQ(ansi.code, 0) << ansi.errors;
     EXPECT_NE(ansi.out.find("\x1b[1m\x1b[33mMiser"), std::string::npos) << ansi.out;
     EXPECT_EQ(std::regex_replace(ansi.out, std::regex("\x1b\\[[0-9;]*m"), ""), plain.out);
@@ -260,7 +242,7 @@ TEST(Status, ExitCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        StatusRun run = RunStatus(c.arguments);
+        harness::Ran run = RunStatus(c.arguments);
         EXPECT_EQ(run.code, c.code);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error);
@@ -268,6 +250,21 @@ TEST(Status, ExitCodes) {
     }
     EXPECT_FALSE(no_lists.exists("FELLGARD.LOG"));
     EXPECT_FALSE(empty.exists("FELLGARD.LOG"));
+
+    // Output that cannot be written, small enough to wait in the stream's buffer and large
+    // enough (a full town) to be written at once.
+    harness::GameDir full;
+    WriteBareLists(full);
+    std::vector<play> residents(ROSTER_MAX);
+    for (int i = 0; i < ROSTER_MAX; i++)
+        NewWarrior(residents[i], i, "Caller", ("Warrior" + std::to_string(i)).c_str(), "Far");
+    full.write("PEOPLE.DAT", residents.data(), residents.size() * sizeof(play));
+    for (const std::string& dir : {town.dir.path(), full.path()}) {
+        for (const char* format : {"--json", "--ansi"}) {
+            SCOPED_TRACE(dir + " " + format);
+            EXPECT_EQ(RunStatus(std::string(format) + " '" + dir + "' >/dev/full").code, 1);
+        }
+    }
 }
 
 // A real caller at node 2 is shown on line while he plays, idle since his last key, and
@@ -279,7 +276,7 @@ TEST(StatusScenario, ACallerIsShownOnLineWhileHePlays) {
     ENTER_TOWN(*door);
     ASSERT_TRUE(door->wait_for("[Q]uit to BBS.")) << door->describe();
 
-    StatusRun run = RunStatus("--json '" + town.dir.path() + "'");
+    harness::Ran run = RunStatus("--json '" + town.dir.path() + "'");
     ASSERT_EQ(run.code, 0) << run.errors;
     json::Value status = json::Parse(run.out);
     ASSERT_EQ(status["online"].items.size(), 1u) << run.out;
@@ -300,7 +297,7 @@ TEST(StatusScenario, ACallerIsShownOnLineWhileHePlays) {
     ten_minutes_ago[1] = ten_minutes_ago[0];
     ASSERT_EQ(utimensat(AT_FDCWD, town.dir.file("0.MUL").c_str(), ten_minutes_ago, 0), 0);
     auto idle = [&] {
-        StatusRun now = RunStatus("--json '" + town.dir.path() + "'");
+        harness::Ran now = RunStatus("--json '" + town.dir.path() + "'");
         return json::Parse(now.out)["online"][0]["idle_minutes"].number;
     };
     EXPECT_GE(idle(), 10);

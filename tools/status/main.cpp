@@ -83,7 +83,7 @@ std::vector<OnLine> ReadOnLine(const std::vector<play>& roster, time_t now) {
         OnLine one;
         one.node = mark.node;
         one.record = mark.record;
-        one.level = 0;
+        one.level = 1;
         if (mark.record >= 0 && mark.record < static_cast<int32_t>(roster.size())) {
             const play& p = roster[static_cast<size_t>(mark.record)];
             one.name = ShownField(p.name, sizeof p.name);
@@ -93,6 +93,7 @@ std::vector<OnLine> ReadOnLine(const std::vector<play>& roster, time_t now) {
         } else {
             // A newcomer's record not yet in the copy read a moment ago.
             one.name = PlainText(mark.name);
+            one.title = LevelTitle(0);
         }
         long idle = mark.marked < 0 ? 0 : static_cast<long>((now - mark.marked) / 60);
         one.idle_minutes = idle < 0 ? 0 : idle;
@@ -116,31 +117,9 @@ std::string IsoTime(time_t now) {
     return TimeText(now, "%Y-%m-%dT%H:%M:%S") + offset;
 }
 
-// The text without its colour sequences (the only sequences the game's safe texts keep).
-std::string WithoutColours(const std::string& text) {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x1b') {
-            size_t end = text.find('m', i);
-            if (end == std::string::npos) break;
-            i = end;
-            continue;
-        }
-        plain.push_back(text[i]);
-    }
-    return plain;
-}
-
 // The text's lines, the blank lines at its end left out.
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<std::string> lines = TextLines(text);
     while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos)
         lines.pop_back();
     return lines;
@@ -296,5 +275,7 @@ int main(int argc, char** argv) {
         std::string text = Bulletin(town, format == FORMAT_ANSI);
         fwrite(text.data(), 1, text.size(), stdout);
     }
-    return fflush(stdout) == 0 ? 0 : 1;
+    // A write that failed before the flush (a large one goes out at once) leaves its mark
+    // on the stream: either way the status did not reach its reader.
+    return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
 }
