@@ -20,8 +20,11 @@ namespace {
 const std::string kMovePrompt = "what's your move ? ";
 
 // What a battle shows this node: its own move, or how it ended, each with the key-wait
-// after it; the plain key-wait is the one after the attack's notice.
-enum Shown { MOVE, WON, BEATEN, FOE_RAN, NOT_RESPONDING, REFUSED, KEY_WAIT };
+// after it; the plain key-wait is the one after the attack's notice. A warrior whose blow
+// felled his foe after he had been beaten himself waits a round for the foe's final turn;
+// when none comes the battle ends without a word, at the menu of the place (the town's,
+// or a place's own).
+enum Shown { MOVE, WON, BEATEN, FOE_RAN, NOT_RESPONDING, REFUSED, KEY_WAIT, TOWN_MENU, MENU };
 const std::vector<std::string> kBattleScreens = {
     kMovePrompt,
     "You recieve\x01<move along>",
@@ -30,9 +33,18 @@ const std::vector<std::string> kBattleScreens = {
     "is not responding, try again later.\x01<move along>",
     "You can't collect the most wanted reward!\x01<move along>",
     "<move along>",
+    "Your command",
+    "your command?",
 };
-const char* const kEnds[] = {
-    "", "battles won", "battles lost", "foes who ran", "foes not responding", "rewards refused"};
+const char* const kEnds[] = {"",
+                             "battles won",
+                             "battles lost",
+                             "foes who ran",
+                             "foes not responding",
+                             "rewards refused",
+                             "",
+                             "battles ended without a word",
+                             "battles ended without a word"};
 
 // One side in this many runs away, at a move of the first kRunWithin.
 constexpr int kRunOneIn = 8;
@@ -172,6 +184,7 @@ void FightBattle(Soak& soak, Call& call, const Warrior& me, size_t from) {
         if (key == '5' || call.SinceKey().find("only attack once") != std::string::npos)
             struck = true;
     }
+    if (found == TOWN_MENU || found == MENU) return soak.Done(kEnds[found]);
     if (found < MOVE || found > REFUSED) return;
     if (found == MOVE) {
         // A battle that goes on for ever (two warriors who cannot hurt each other).

@@ -301,9 +301,11 @@ void AtHome(Soak& soak, Call& call, const Warrior& me) {
                 case 4:
                     // Now and then the night at home, which ends the call; his next call
                     // wakes him here, and until then visitors who fail at the door meet him.
+                    // A house foreclosed meanwhile is told at a key-wait, and the house's
+                    // menu comes back instead.
                     if (soak.Random(3) == 0 &&
                         call.Press("S", {"You want to stay here for the night?"}) == 0) {
-                        call.TypeAndEnd("Y");
+                        if (call.UntilAny("Y", {kHome}) == 0) break;
                         soak.Done("nights at home");
                         return;
                     }
